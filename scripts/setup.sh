@@ -1,0 +1,36 @@
+# Shared by ./run and ./test: install what is missing, configure and build.
+# Sourced, not run.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BASE_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev"
+
+ensure_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local cmd="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}"
+    if [ "$(id -u)" -eq 0 ]; then
+        sh -c "$cmd"
+    elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+        sudo sh -c "$cmd"
+    else
+        echo "Missing packages. Please run:" >&2
+        echo "  sudo sh -c '$cmd'" >&2
+        exit 1
+    fi
+}
+
+# build_tree DIR [cmake options...]: configure once, then build incrementally.
+build_tree() {
+    local dir=$1
+    shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S "$ROOT" -B "$dir" -G Ninja "$@" || exit 1
+    else
+        cmake "$dir" "$@" >/dev/null || exit 1
+    fi
+    cmake --build "$dir" || exit 1
+}
