@@ -1,0 +1,27 @@
+#include "killers.h"
+
+void TKillers::ClearKillers() {
+    for (int ply = 0; ply < MAX_PLY; ply++) killer[ply][0] = 0;
+}
+
+void TKillers::UpdateKiller(int* move, int ply, int) {
+    if (!IsEquivalentMove(move, killer[ply])) CopyMove(killer[ply], move);
+}
+
+int TKillers::KillerIncrement(int* move, int ply) {
+    return IsEquivalentMove(move, killer[ply]) ? 2000 : 0;
+}
+
+bool TKillers::IsEquivalentMove(int* a, int* b) {
+    while (*a != 0 && *b != 0) {
+        if (*a != *b) return false;
+        a++;
+        b++;
+    }
+    return *a == 0 && *b == 0;
+}
+
+void TKillers::CopyMove(int* to, int* from) {
+    while ((*to++ = *from++) != 0) {
+    }
+}

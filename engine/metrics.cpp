@@ -1,0 +1,11 @@
+#include "metrics.h"
+
+#include "notation.h"
+
+int TMetrics::SquareToNotation(int square) {
+    return PublicSquare(square);
+}
+
+char* TMetrics::MoveToStr(int* move, char* out) {
+    return FormatMove(move, out);
+}

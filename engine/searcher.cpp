@@ -1,0 +1,201 @@
+#include "searcher.h"
+
+#include <cstdio>
+
+#include "metrics.h"
+
+int AUTOMATIC_SEARCH_DEEPENING = 1;
+int SINGULAR_EXTENSION = 2;
+bool FirstIteration = true;
+
+TSearcher::TSearcher()
+    : undoBuffers{},
+      moveIndex{},
+      moveScore{},
+      rootScore{},
+      pieceValue{130, 130, 100, 100, 0},
+      maxPly(0),
+      iterDepth(0),
+      captureExtension(10),
+      moveInfoStr{},
+      startTime(0),
+      timeLimit(0),
+      evals(0),
+      nodes(0) {
+    for (int ply = 0; ply < MAX_PLY; ply++) undoBuffers[ply] = new int[MOVE_BUFFER_LENGTH];
+}
+
+TSearcher::~TSearcher() {
+    for (int ply = 0; ply < MAX_PLY; ply++) delete[] undoBuffers[ply];
+}
+
+void TSearcher::MakeMoveAndMaterialEvaluation(int* board, int* move, int* saved,
+                                              TMaterial& material) {
+    int p = board[move[0]];
+    int i = 0;
+    for (; move[i] != 0; i++) {
+        const int s = move[i];
+        const int c = board[s];
+        if (c < 4) material.DeletePiece(c, s);
+        saved[i] = c;
+        board[s] = EMPTY;
+    }
+    const int d = move[i - 1];
+    if ((d < 14 || d > 40) && p > 1) p -= 2;
+    board[d] = p;
+    material.AddPiece(p, d);
+}
+
+void TSearcher::UndoMove(int* board, int* move, int* saved) {
+    int n = 0;
+    while (move[n] != 0) n++;
+    // Backwards, so a square met twice (a king's capture ending on its start) ends up with
+    // what it held before the move.
+    for (int i = n - 1; i >= 0; i--) board[move[i]] = saved[i];
+}
+
+int TSearcher::AlphaBeta(int* board, int depth, TPlayer player, int alpha, int beta, int ply,
+                         TMaterial material) {
+    nodes++;
+    if (ply > maxPly) maxPly = ply;
+
+    if (depth < 10) {
+        const int state = TMoveGenerator.TestPos(board, player);
+        if (state == 0) return ply - 10001;
+        if (state == 1) depth += captureExtension;
+        if (depth < 10) {
+            evals++;
+            return StaticEval(material, player, board);
+        }
+    }
+
+    TMoveList& list = moveLists[ply];
+    TMoveGenerator.MakeMoveList(board, player, &list);
+    if (list.NumMoves == 0) return ply - 10001;
+    // The per-ply storage ends here.
+    if (ply >= MAX_PLY - 1) {
+        evals++;
+        return StaticEval(material, player, board);
+    }
+
+    const TPlayer other = Other(player);
+    int* saved = undoBuffers[ply];
+    int best = -10000;
+    for (int i = 0; i < list.NumMoves && best < beta; i++) {
+        int* move = list.Moves[i];
+        TMaterial child = material;
+        MakeMoveAndMaterialEvaluation(board, move, saved, child);
+        const int v = -AlphaBeta(board, depth - 10, other, -beta, -alpha, ply + 1, child);
+        UndoMove(board, move, saved);
+        if (v > best) {
+            best = v;
+            if (v > alpha) alpha = v;
+        }
+    }
+    return best;
+}
+
+TMoveInfo TSearcher::AlphaBeta0(int* board, int depth, TPlayer player) {
+    TMoveList& list = moveLists[0];
+    TMoveGenerator.MakeMoveList(board, player, &list);
+    TMaterial material;
+    material.SetBoard(board);
+    material.doubleCorners[0] = 14;
+    material.doubleCorners[1] = 10;
+    material.doubleCorners[2] = 44;
+    material.doubleCorners[3] = 40;
+
+    const TPlayer other = Other(player);
+    int alpha = -10000;
+    int best = -10000;
+    int bestIndex = 0;
+    for (int i = 0; i < list.NumMoves && best < 10000; i++) {
+        int* move = list.Moves[i];
+        TMaterial child = material;
+        MakeMoveAndMaterialEvaluation(board, move, undoBuffers[0], child);
+        const int v = -AlphaBeta(board, depth - 10, other, -10000, -alpha, 1, child);
+        UndoMove(board, move, undoBuffers[0]);
+        if (v > best) {
+            best = v;
+            bestIndex = i;
+            if (v > alpha) alpha = v;
+        }
+    }
+    return TMoveInfo{best, list.Moves[bestIndex], false, SecondsSinceStart()};
+}
+
+namespace {
+
+// "win in %d", "lose in %d" or the plain score.
+int FormatScore(char* out, size_t size, int score) {
+    if (score > 9500 || score < -9500) {
+        if (score >= 0) return std::snprintf(out, size, "win in %d", 10000 - score);
+        return std::snprintf(out, size, "lose in %d", score + 10000);
+    }
+    return std::snprintf(out, size, "%d", score);
+}
+
+// Appends with snprintf semantics, never past the buffer.
+struct TTextBuffer {
+    char* text;
+    size_t size;
+    size_t used = 0;
+
+    template <class... A>
+    void Add(const char* format, A... args) {
+        if (used >= size) return;
+        const int n = std::snprintf(text + used, size - used, format, args...);
+        if (n > 0) used = used + size_t(n) < size ? used + size_t(n) : size - 1;
+    }
+    void AddScore(int score) {
+        if (used >= size) return;
+        const int n = FormatScore(text + used, size - used, score);
+        if (n > 0) used = used + size_t(n) < size ? used + size_t(n) : size - 1;
+    }
+};
+
+// "%d%c%d" of a move's first and last square.
+void AddMoveText(TTextBuffer& buffer, int* move) {
+    char text[16];
+    buffer.Add("%s", TMetrics.MoveToStr(move, text));
+}
+
+}  // namespace
+
+void TSearcher::WriteReport(const TMoveInfo& info, bool rate) {
+    TTextBuffer out{moveInfoStr, sizeof moveInfoStr};
+    AddMoveText(out, info.move);
+    out.Add("  Score=");
+    out.AddScore(info.score);
+    out.Add("  Depth:%d/%d  ", iterDepth, maxPly);
+    out.Add("%.2g", double(info.seconds));
+    out.Add(" sec  Evals:%lld  Nodes:%lld", evals, nodes);
+    if (rate && info.seconds >= 1.0f)
+        out.Add(" %lld n/s", (long long)(double(nodes) / double(info.seconds)));
+}
+
+void TSearcher::PrintMoveInfo(const TMoveInfo& info, bool onlyMove) {
+    if (onlyMove) {
+        TTextBuffer out{moveInfoStr, sizeof moveInfoStr};
+        AddMoveText(out, info.move);
+        out.Add(" only move");
+        return;
+    }
+    WriteReport(info, false);
+}
+
+void TSearcher::PrintIntermetdiateInfo(const TMoveInfo& best, int bestNumber, int nextNumber,
+                                       int* nextMove, int moveCount) {
+    char line[256];
+    TTextBuffer out{line, sizeof line};
+    out.Add("Best ");
+    AddMoveText(out, best.move);
+    out.Add("(%d/%d) Score=", bestNumber, moveCount);
+    out.AddScore(best.score);
+    out.Add("  Depth:%d/%d  ", iterDepth, maxPly);
+    AddMoveText(out, nextMove);
+    out.Add("(%d/%d)  ", nextNumber, moveCount);
+    out.Add("%.2g", double(best.seconds));
+    out.Add(" sec  Evals:%lld  Nodes:%lld", evals, nodes);
+    Host.Progress(Host.ProgressContext, line);
+}
