@@ -1,0 +1,43 @@
+#include "bench.h"
+
+#include <chrono>
+#include <string>
+
+#include "fen.h"
+#include "movetext.h"
+#include "thinking.h"
+
+namespace {
+
+// From the opening through the middle game to endings with kings.
+const char* const BENCH_POSITIONS[] = {
+    "B:W21-32:B1-12",
+};
+
+}  // namespace
+
+TBenchResult RunBench(TOutput& out) {
+    const int count = int(sizeof BENCH_POSITIONS / sizeof BENCH_POSITIONS[0]);
+    TBenchResult result{0, 0.0};
+    TQuietProgress quiet;
+    for (int i = 0; i < count; i++) {
+        TPosition position;
+        std::string error;
+        ParseFen(BENCH_POSITIONS[i], position, error);
+        ClearTable();
+        TSearchOutcome outcome;
+        const auto start = std::chrono::steady_clock::now();
+        Think(position, TSearchLimits{LevelTime(7), BENCH_DEPTH}, outcome);
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        result.nodes += outcome.nodes;
+        result.seconds += spent.count();
+        out.Line("info bench " + std::to_string(i + 1) + "/" + std::to_string(count) + " depth " +
+                 std::to_string(BENCH_DEPTH) + " nodes " + std::to_string(outcome.nodes) +
+                 " bestmove " + FullMoveText(outcome.move));
+    }
+    const long long ms = (long long)(result.seconds * 1000.0);
+    const long long rate = result.seconds > 0 ? (long long)(result.nodes / result.seconds) : 0;
+    out.Line("bench nodes " + std::to_string(result.nodes) + " time " + std::to_string(ms) +
+             " nps " + std::to_string(rate));
+    return result;
+}

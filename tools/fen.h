@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "board.h"
+
+// A position as the tool keeps it: the 55-int board and the side to move.
+struct TPosition {
+    int Board[BOARD_SIZE];
+    TPlayer Turn;
+};
+
+// The starting position, Black to move.
+void StartPosition(TPosition& position);
+
+// Internal square 10..44 of a public square number 1..32; 0 for any other number.
+int InternalSquare(int publicNumber);
+
+// Reads the portable draughts position text, e.g. "B:W21,22,K23:B1,2,3": the side to move,
+// then a section per colour listing its pieces by public square, K before a king, a-b for a
+// run of squares. On failure returns false, leaves position as it was and says why in error.
+bool ParseFen(std::string_view text, TPosition& position, std::string& error);
+
+// The same notation, White's pieces first, squares in increasing order.
+std::string FormatFen(const TPosition& position);

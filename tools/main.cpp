@@ -1,0 +1,58 @@
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "bench.h"
+#include "output.h"
+#include "protocol.h"
+#ifdef TOOLS_HAVE_PDN
+#include "pdn.h"
+#endif
+
+namespace {
+
+int Usage() {
+    std::fputs(
+        "usage: quorl-engine                      line protocol on standard input and output\n"
+        "       quorl-engine bench                search the bench positions and print the "
+        "signature\n"
+        "       quorl-engine pdn FILE.qrl         print a game file as PDN\n"
+        "       quorl-engine qrl FILE.pdn OUT.qrl convert the first PDN game to a game file\n",
+        stderr);
+    return 2;
+}
+
+int Session() {
+    TOutput out(stdout);
+    TEngineProtocol protocol(out);
+    std::string line;
+    while (std::getline(std::cin, line))
+        if (!protocol.HandleLine(line)) return 0;
+    // End of input: a running search is stopped and its move printed before leaving.
+    protocol.Finish();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 1) return Session();
+    const char* command = argv[1];
+    if (std::strcmp(command, "bench") == 0 && argc == 2) {
+        TOutput out(stdout);
+        RunBench(out);
+        return 0;
+    }
+    if ((std::strcmp(command, "pdn") == 0 && argc == 3) ||
+        (std::strcmp(command, "qrl") == 0 && argc == 4)) {
+#ifdef TOOLS_HAVE_PDN
+        if (command[0] == 'p') return PdnExport(argv[2], std::cout, std::cerr);
+        return PdnImport(argv[2], argv[3], std::cerr);
+#else
+        std::fputs("quorl-engine: built without PDN support\n", stderr);
+        return 1;
+#endif
+    }
+    return Usage();
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "board.h"
+
+// Deepest perft the tool offers: one move list per ply is kept.
+const int MAX_PERFT_DEPTH = 20;
+
+// Number of move sequences of exactly depth plies from the position (1 for depth 0).
+// depth must lie in 0..MAX_PERFT_DEPTH; the board is unchanged on return.
+long long Perft(const int* board, TPlayer side, int depth);

@@ -1,0 +1,288 @@
+#include "protocol.h"
+
+#include <charconv>
+#include <chrono>
+#include <string>
+
+#include "bench.h"
+#include "movegen.h"
+#include "movetext.h"
+#include "perft.h"
+
+namespace {
+
+const int INFINITE_LEVEL = 7;
+// A plain `go` thinks at the level the window program starts with.
+const int DEFAULT_LEVEL = 2;
+// Nominal depths of the iterations run from 9 to 47 plies.
+const int MAX_GO_DEPTH = 47;
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view NextToken(std::string_view& rest) {
+    size_t i = 0;
+    while (i < rest.size() && IsSpace(rest[i])) i++;
+    size_t j = i;
+    while (j < rest.size() && !IsSpace(rest[j])) j++;
+    std::string_view token = rest.substr(i, j - i);
+    rest.remove_prefix(j);
+    return token;
+}
+
+// A decimal number within [low, high], nothing else in the token.
+bool ParseNumber(std::string_view token, long long low, long long high, long long& value) {
+    if (token.empty()) return false;
+    const char* end = token.data() + token.size();
+    auto [ptr, ec] = std::from_chars(token.data(), end, value);
+    return ec == std::errc() && ptr == end && value >= low && value <= high;
+}
+
+}  // namespace
+
+TEngineProtocol::TEngineProtocol(TOutput& out) : out(out) {
+    StartPosition(position);
+    InstallHost(out);
+}
+
+TEngineProtocol::~TEngineProtocol() {
+    Finish();
+}
+
+void TEngineProtocol::Error(std::string_view text) {
+    out.Line("error " + std::string(text));
+}
+
+bool TEngineProtocol::HandleLine(std::string_view line) {
+    std::string_view rest = line;
+    const std::string_view command = NextToken(rest);
+    if (command.empty()) return true;
+    ReapSearch();
+
+    if (command == "quit") {
+        Finish();
+        return false;
+    }
+    if (command == "isready") {
+        out.Line("readyok");
+        return true;
+    }
+    if (command == "stop") {
+        if (Searching()) RequestStop();
+        return true;
+    }
+
+    using Handler = void (TEngineProtocol::*)(std::string_view);
+    static const struct {
+        const char* name;
+        Handler handler;
+    } commands[] = {
+        {"position", &TEngineProtocol::CmdPosition},
+        {"go", &TEngineProtocol::CmdGo},
+        {"perft", &TEngineProtocol::CmdPerft},
+        {"eval", &TEngineProtocol::CmdEval},
+        {"bench", &TEngineProtocol::CmdBench},
+        {"newgame", &TEngineProtocol::CmdNewGame},
+        {"fen", nullptr},
+    };
+    for (const auto& c : commands) {
+        if (command != c.name) continue;
+        // The search owns the move generator, the table and the searcher while it runs.
+        if (Searching()) {
+            Error("busy: a search is running, send stop first");
+        } else if (c.handler == nullptr) {
+            if (!NextToken(rest).empty())
+                Error("fen takes no arguments");
+            else
+                out.Line("fen " + FormatFen(position));
+        } else {
+            (this->*c.handler)(rest);
+        }
+        return true;
+    }
+    Error("unknown command: " + std::string(command));
+    return true;
+}
+
+void TEngineProtocol::CmdPosition(std::string_view args) {
+    TPosition next;
+    const std::string_view kind = NextToken(args);
+    if (kind == "startpos") {
+        StartPosition(next);
+    } else if (kind == "fen") {
+        const std::string_view fen = NextToken(args);
+        std::string why;
+        if (fen.empty()) {
+            Error("bad fen: missing");
+            return;
+        }
+        if (!ParseFen(fen, next, why)) {
+            Error("bad fen: " + why);
+            return;
+        }
+    } else {
+        Error("position needs startpos or fen");
+        return;
+    }
+
+    const std::string_view keyword = NextToken(args);
+    if (!keyword.empty()) {
+        if (keyword != "moves") {
+            Error("position: expected moves, got " + std::string(keyword));
+            return;
+        }
+        static TMoveList list;
+        for (std::string_view text = NextToken(args); !text.empty(); text = NextToken(args)) {
+            TMoveGenerator.MakeMoveList(next.Board, next.Turn, &list);
+            int* move = nullptr;
+            switch (MatchMove(text, list, &move)) {
+                case TMoveMatch::Found:
+                    break;
+                case TMoveMatch::Ambiguous:
+                    Error("ambiguous move " + std::string(text));
+                    return;
+                default:
+                    Error("illegal move " + std::string(text));
+                    return;
+            }
+            TMoveGenerator.MakeMove(move, next.Board);
+            next.Turn = Other(next.Turn);
+        }
+    }
+    position = next;
+}
+
+void TEngineProtocol::CmdGo(std::string_view args) {
+    TSearchLimits limits{LevelTime(DEFAULT_LEVEL), 0};
+    long long moveTime = -1, level = -1, depth = 0;
+    bool infinite = false;
+    for (std::string_view key = NextToken(args); !key.empty(); key = NextToken(args)) {
+        const std::string name(key);
+        if (key == "infinite") {
+            if (infinite) return Error("go: infinite given twice");
+            infinite = true;
+            continue;
+        }
+        long long* slot = key == "movetime" ? &moveTime
+                          : key == "level"  ? &level
+                          : key == "depth"  ? &depth
+                                            : nullptr;
+        if (slot == nullptr) return Error("go: unknown option " + name);
+        if (*slot != (key == "depth" ? 0 : -1)) return Error("go: " + name + " given twice");
+        const std::string_view value = NextToken(args);
+        const long long high = key == "movetime" ? 2147483647LL : key == "level" ? 7 : MAX_GO_DEPTH;
+        const long long low = key == "depth" ? 1 : 0;
+        if (!ParseNumber(value, low, high, *slot))
+            return Error("go: " + name + " needs a number from " + std::to_string(low) + " to " +
+                         std::to_string(high));
+    }
+    if (level >= 0 && infinite) return Error("go: level and infinite exclude each other");
+    if (level >= 0)
+        limits.timeLimit = LevelTime(int(level));
+    else if (infinite || moveTime >= 0 || depth > 0)
+        limits.timeLimit = LevelTime(INFINITE_LEVEL);
+    limits.maxDepth = int(depth);
+
+    if (TMoveGenerator.NoMovesLeft(position.Board, position.Turn)) {
+        // The side to move has lost; the same words as the window program's.
+        out.Line(position.Turn == BLACK ? "info White wins" : "info Black wins");
+        out.Line("bestmove none");
+        return;
+    }
+    StartSearch(limits, int(moveTime));
+}
+
+void TEngineProtocol::CmdPerft(std::string_view args) {
+    long long depth = 0;
+    const std::string_view value = NextToken(args);
+    if (!ParseNumber(value, 0, MAX_PERFT_DEPTH, depth) || !NextToken(args).empty())
+        return Error("perft needs a depth from 0 to " + std::to_string(MAX_PERFT_DEPTH));
+    const long long leaves = Perft(position.Board, position.Turn, int(depth));
+    out.Line("perft " + std::to_string(depth) + " " + std::to_string(leaves));
+}
+
+void TEngineProtocol::CmdEval(std::string_view args) {
+    if (!NextToken(args).empty()) return Error("eval takes no arguments");
+    out.Line("eval " + std::to_string(StaticEvaluation(position)));
+}
+
+void TEngineProtocol::CmdBench(std::string_view args) {
+    if (!NextToken(args).empty()) return Error("bench takes no arguments");
+    RunBench(out);
+}
+
+void TEngineProtocol::CmdNewGame(std::string_view args) {
+    if (!NextToken(args).empty()) return Error("newgame takes no arguments");
+    StartPosition(position);
+    ClearTable();
+}
+
+bool TEngineProtocol::Searching() {
+    std::lock_guard<std::mutex> lock(doneMutex);
+    return worker.joinable() && !searchDone;
+}
+
+void TEngineProtocol::ReapSearch() {
+    {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        if (!worker.joinable() || !searchDone) return;
+    }
+    worker.join();
+    if (timer.joinable()) timer.join();
+}
+
+void TEngineProtocol::StartSearch(const TSearchLimits& limits, int moveTimeMs) {
+    // Cleared here as well as by the searcher, so that a stop arriving before the search
+    // has begun waits for this search's move instead of seeing the last one's flags.
+    StopRequest.store(false);
+    MoveReady.store(false);
+    {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        searchDone = false;
+    }
+    worker = std::thread(&TEngineProtocol::SearchThread, this, position, limits);
+    if (moveTimeMs >= 0) timer = std::thread(&TEngineProtocol::TimerThread, this, moveTimeMs);
+}
+
+void TEngineProtocol::SearchThread(TPosition start, TSearchLimits limits) {
+    TSearchOutcome outcome;
+    Think(start, limits, outcome);
+    out.Line("info " + outcome.report);
+    out.Line("bestmove " + FullMoveText(outcome.move));
+    std::lock_guard<std::mutex> lock(doneMutex);
+    searchDone = true;
+    doneSignal.notify_all();
+}
+
+void TEngineProtocol::TimerThread(int moveTimeMs) {
+    std::unique_lock<std::mutex> lock(doneMutex);
+    if (doneSignal.wait_for(lock, std::chrono::milliseconds(moveTimeMs),
+                            [this] { return searchDone; }))
+        return;
+    lock.unlock();
+    RequestStop();
+}
+
+// As Force Move: the stop is honoured once the search has a move ready. Until then (the
+// 2-ply search takes moments) the request waits, so that a stop is never lost.
+void TEngineProtocol::RequestStop() {
+    while (true) {
+        {
+            std::lock_guard<std::mutex> lock(doneMutex);
+            if (searchDone) return;
+        }
+        if (MoveReady.load()) {
+            StopRequest.store(true);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+void TEngineProtocol::Finish() {
+    if (!worker.joinable()) return;
+    RequestStop();
+    worker.join();
+    if (timer.joinable()) timer.join();
+}

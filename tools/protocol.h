@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "fen.h"
+#include "output.h"
+#include "thinking.h"
+
+// The line protocol of quorl-engine. Commands are read on one thread; a search runs on a
+// worker thread so that stop, isready and quit are answered while it thinks.
+class TEngineProtocol {
+  public:
+    explicit TEngineProtocol(TOutput& out);
+    ~TEngineProtocol();
+
+    // Handles one input line; false once the session has ended (quit).
+    bool HandleLine(std::string_view line);
+    // End of the session: a running search is stopped as Force Move stops it, its result
+    // printed, and the worker joined.
+    void Finish();
+
+  private:
+    bool Searching();
+    void ReapSearch();
+    void StartSearch(const TSearchLimits& limits, int moveTimeMs);
+    void RequestStop();
+    void SearchThread(TPosition start, TSearchLimits limits);
+    void TimerThread(int moveTimeMs);
+
+    void CmdPosition(std::string_view args);
+    void CmdGo(std::string_view args);
+    void CmdPerft(std::string_view args);
+    void CmdEval(std::string_view args);
+    void CmdBench(std::string_view args);
+    void CmdNewGame(std::string_view args);
+    void Error(std::string_view text);
+
+    TOutput& out;
+    TPosition position;
+
+    std::thread worker;
+    std::thread timer;
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool searchDone = true;
+};

@@ -1,0 +1,60 @@
+#include "thinking.h"
+
+#include <string>
+
+#include "evaluation.h"
+#include "hashtable.h"
+#include "searcher.h"
+
+std::atomic<bool> StopRequest{false};
+std::atomic<bool> MoveReady{false};
+
+namespace {
+
+void PrintProgress(void* context, const char* text) {
+    static_cast<TOutput*>(context)->Line(std::string("info ") + text);
+}
+
+}  // namespace
+
+int LevelTime(int level) {
+    return LEVELS[level].TimeLimit;
+}
+
+void InstallHost(TOutput& out) {
+    TSearcher.Host.StopRequest = &StopRequest;
+    TSearcher.Host.MoveReady = &MoveReady;
+    TSearcher.Host.Progress = PrintProgress;
+    TSearcher.Host.ProgressContext = &out;
+}
+
+TQuietProgress::TQuietProgress() : saved(TSearcher.Host.Progress) {
+    TSearcher.Host.Progress = IgnoreProgress;
+}
+
+TQuietProgress::~TQuietProgress() {
+    TSearcher.Host.Progress = saved;
+}
+
+void Think(const TPosition& position, const TSearchLimits& limits, TSearchOutcome& outcome) {
+    int board[BOARD_SIZE];
+    for (int i = 0; i < BOARD_SIZE; i++) board[i] = position.Board[i];
+    for (int& m : outcome.move) m = 0;
+    TSearcher.timeLimit = limits.timeLimit;
+    TSearcher.maxIterDepth = limits.maxDepth;
+    TSearcher.GetComputerMoveHash(board, position.Turn, outcome.move);
+    outcome.report = TSearcher.moveInfoStr;
+    outcome.nodes = TSearcher.nodes;
+}
+
+int StaticEvaluation(const TPosition& position) {
+    int board[BOARD_SIZE];
+    for (int i = 0; i < BOARD_SIZE; i++) board[i] = position.Board[i];
+    TMaterial material;
+    material.SetBoard(board);
+    return material.GetPosEval(position.Turn, board) + material.GetMatEval(position.Turn);
+}
+
+void ClearTable() {
+    HashTable->Flush();
+}
