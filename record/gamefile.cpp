@@ -1,0 +1,149 @@
+#include "gamefile.h"
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+#include "game.h"
+#include "services.h"
+
+namespace {
+
+const char FILE_TYPE_TEXT[] = "Quorl - checkers game file.";
+static_assert(sizeof FILE_TYPE_TEXT - 1 == 27);
+
+// The longest move a file may hold, in squares; its 0 follows.
+const int MAX_FILE_MOVE = 29;
+
+void WriteInt(std::ostream& out, std::uint32_t value) {
+    const char bytes[4] = {char(value & 0xFF), char((value >> 8) & 0xFF),
+                           char((value >> 16) & 0xFF), char((value >> 24) & 0xFF)};
+    out.write(bytes, 4);
+}
+
+bool ReadInt(std::istream& in, int& value) {
+    unsigned char b[4];
+    if (!in.read(reinterpret_cast<char*>(b), 4)) return false;
+    value = static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
+                                      std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
+    return true;
+}
+
+// One byte, taken as a signed value.
+bool ReadByte(std::istream& in, int& value) {
+    const auto c = in.get();
+    if (c == std::istream::traits_type::eof()) return false;
+    value = static_cast<signed char>(static_cast<unsigned char>(c));
+    return true;
+}
+
+bool IsGhost(int square) {
+    return square == 18 || square == 27 || square == 36;
+}
+
+}  // namespace
+
+// The sums are kept modulo 2^32, as a 32-bit int wraps, so that no game can overflow them.
+std::ostream& operator<<(std::ostream& out, const Game& game) {
+    WriteInt(out, 1);
+    WriteInt(out, static_cast<std::uint32_t>(game.initialSide));
+    std::uint32_t sum = 0;
+    for (int s = 10; s <= 44; s++) {
+        const char b = static_cast<char>(game.initialBoard[s] & 0xFF);
+        out.put(b);
+        sum += static_cast<std::uint32_t>(static_cast<signed char>(b));
+    }
+    WriteInt(out, sum);
+    WriteInt(out, static_cast<std::uint32_t>(game.moveCount));
+    sum = 0;
+    const GameNode* node = game.head->next;
+    for (int i = 0; i < game.moveCount && node != nullptr; i++, node = node->next) {
+        for (const int* m = node->move; *m != 0; m++) {
+            const char b = static_cast<char>(*m & 0xFF);
+            out.put(b);
+            sum += static_cast<std::uint32_t>(static_cast<signed char>(b));
+        }
+        out.put(0);
+    }
+    WriteInt(out, sum);
+    out.put('\n');
+    out.flush();
+    out.write(FILE_TYPE_TEXT, 27);
+    return out;
+}
+
+bool ReadGameFile(std::istream& in, Game& game, const char** error) {
+    game.Flush();
+    // Every rejection leaves the record without moves and with its old initial position.
+    auto reject = [&](const char* why) {
+        game.Flush();
+        if (error != nullptr) *error = why;
+        return false;
+    };
+    const char* const early = "the file ends early";
+
+    int value = 0;
+    if (!ReadInt(in, value)) return reject(early);
+    if (value != 1) return reject("unknown version");
+    int side = 0;
+    if (!ReadInt(in, side)) return reject(early);
+    if (side != WHITE && side != BLACK) return reject("bad side to move");
+
+    int board[BOARD_SIZE];
+    for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
+    std::uint32_t sum = 0;
+    for (int s = 10; s <= 44; s++) {
+        if (!ReadByte(in, board[s])) return reject(early);
+        sum += static_cast<std::uint32_t>(board[s]);
+    }
+    if (!ReadInt(in, value)) return reject(early);
+    if (value != static_cast<std::int32_t>(sum)) return reject("the board sum does not match");
+    // Only piece codes on the board, and the ghost squares stay off it.
+    for (int s = 10; s <= 44; s++) {
+        if (board[s] < WKING || board[s] > BORDER) return reject("bad piece code on the board");
+        if (IsGhost(s) && board[s] != BORDER) return reject("a ghost square is not off the board");
+    }
+
+    int count = 0;
+    if (!ReadInt(in, count)) return reject(early);
+    if (count < 0) return reject("negative move count");
+
+    // Moves are taken one by one as they arrive, so a count larger than the file holds
+    // allocates no more than the file's own moves.
+    sum = 0;
+    int move[MAX_FILE_MOVE + 1];
+    for (int i = 0; i < count; i++) {
+        int n = 0;
+        for (;;) {
+            int b = 0;
+            if (!ReadByte(in, b)) return reject(early);
+            if (b == 0) break;
+            if (n == MAX_FILE_MOVE) return reject("a move of more than 29 squares");
+            sum += static_cast<std::uint32_t>(b);
+            if (b < 10 || b > 44 || IsGhost(b)) return reject("a move square off the board");
+            move[n++] = b;
+        }
+        if (n < 2) return reject("a move of fewer than two squares");
+        move[n] = 0;
+        game.AddMove(move);
+    }
+    if (!ReadInt(in, value)) return reject(early);
+    if (value != static_cast<std::int32_t>(sum)) return reject("the move sum does not match");
+
+    game.initialSide = static_cast<TPlayer>(side);
+    for (int i = 0; i < BOARD_SIZE; i++) game.initialBoard[i] = board[i];
+    return true;
+}
+
+std::istream& operator>>(std::istream& in, Game& game) {
+    if (!ReadGameFile(in, game)) game.CorruptedFile();
+    return in;
+}
+
+void Game::CorruptedFile() {
+    ShowMessageBox(
+        "The file you tried to open contains errors.\nIt means:  the file is not a checkers game\n"
+        "saved by Quorl  using binary format or it\nis corrupted.",
+        "Information", MB_TASKMODAL | MB_ICONINFORMATION | MB_OK);
+    Flush();
+}
