@@ -1,0 +1,32 @@
+#pragma once
+
+#include "board.h"
+
+// One game of the console program: the position, whose turn it is and who plays each side.
+class TGame {
+  public:
+    TGame();
+
+    void Options();
+    void Play();
+
+    int Board[BOARD_SIZE];
+    TPlayer Turn;
+    int MoveNumber;
+    char Names[2][12];
+    int IsComputer[2];
+    int Depth[2];
+};
+
+// The board as text, White's side at the top, public square numbers beside each row.
+void ShowBoard(int* board);
+
+// The character shown for a square code.
+char PtC(int code);
+
+// Lists the player's moves, reads the chosen number and copies that move into moveOut
+// (room for MAX_MOVE_LENGTH entries). Answering 0 ends the program.
+void GetHumanMove(int* board, TPlayer player, int* moveOut);
+
+// Ends the program at once with exit status 0: the way out at 0 and at end of input.
+[[noreturn]] void EndProgram();
