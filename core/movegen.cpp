@@ -1,5 +1,10 @@
 #include "movegen.h"
 
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 constinit class TMoveGenerator TMoveGenerator;
 
 TMoveList::TMoveList() {
@@ -24,6 +29,76 @@ void TMoveGenerator::InitBoard(int* board) {
     board[18] = board[27] = board[36] = BORDER;
 }
 
+namespace {
+
+// The board as bit masks, bit s for internal square s (all indices fit in 64 bits), so that
+// the whole side is tested with a few shifts instead of a branch per square.
+struct TSideMasks {
+    uint64_t empty;
+    uint64_t men;       // the side's men
+    uint64_t kings;     // the side's kings
+    uint64_t opponent;  // the other side's pieces
+};
+
+#if defined(__SSE2__)
+inline uint64_t Bits(__m128i equal, int shift) {
+    return uint64_t(_mm_movemask_ps(_mm_castsi128_ps(equal))) << shift;
+}
+
+inline TSideMasks Scan(const int* board, int player) {
+    const __m128i empty = _mm_set1_epi32(EMPTY);
+    const __m128i king = _mm_set1_epi32(player);
+    const __m128i man = _mm_set1_epi32(player + 2);
+    const __m128i otherKing = _mm_set1_epi32(1 - player);
+    const __m128i otherMan = _mm_set1_epi32(3 - player);
+    TSideMasks m{0, 0, 0, 0};
+    // Indices 8 to 47 in groups of four; the frame squares among them match no code.
+    for (int s = 8; s < 48; s += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(board + s));
+        m.empty |= Bits(_mm_cmpeq_epi32(v, empty), s);
+        m.kings |= Bits(_mm_cmpeq_epi32(v, king), s);
+        m.men |= Bits(_mm_cmpeq_epi32(v, man), s);
+        m.opponent |=
+            Bits(_mm_or_si128(_mm_cmpeq_epi32(v, otherKing), _mm_cmpeq_epi32(v, otherMan)), s);
+    }
+    return m;
+}
+#else
+inline TSideMasks Scan(const int* board, int player) {
+    TSideMasks m{0, 0, 0, 0};
+    for (int s = 10; s <= 44; s++) {
+        const int c = board[s];
+        const uint64_t bit = uint64_t(1) << s;
+        m.empty |= c == EMPTY ? bit : 0;
+        m.kings |= c == player ? bit : 0;
+        m.men |= c == player + 2 ? bit : 0;
+        m.opponent |= (c <= 3 && (c & 1) != player) ? bit : 0;
+    }
+    return m;
+}
+#endif
+
+inline uint64_t Shift(uint64_t x, int d) {
+    return d > 0 ? x << d : x >> -d;
+}
+
+// Squares of the side's pieces that have a jump, by the directions of each piece kind.
+inline uint64_t JumpSources(const TSideMasks& m, int player) {
+    const int f1 = player == WHITE ? 4 : -5, f2 = player == WHITE ? 5 : -4;
+    const int b1 = -f1, b2 = -f2;
+    auto from = [&m](int d) { return Shift(m.opponent, -d) & Shift(m.empty, -2 * d); };
+    return ((m.men | m.kings) & (from(f1) | from(f2))) | (m.kings & (from(b1) | from(b2)));
+}
+
+inline uint64_t StepSources(const TSideMasks& m, int player) {
+    const int f1 = player == WHITE ? 4 : -5, f2 = player == WHITE ? 5 : -4;
+    const int b1 = -f1, b2 = -f2;
+    auto from = [&m](int d) { return Shift(m.empty, -d); };
+    return ((m.men | m.kings) & (from(f1) | from(f2))) | (m.kings & (from(b1) | from(b2)));
+}
+
+}  // namespace
+
 void TMoveGenerator::MakeMoveList(int* board, TPlayer player, TMoveList* list) {
     MoveLength = 0;
     list->NumMoves = 0;
@@ -31,8 +106,38 @@ void TMoveGenerator::MakeMoveList(int* board, TPlayer player, TMoveList* list) {
     Board = board;
     Player = player;
     List = list;
-    for (int s = 10; s <= 44; s++)
-        if (IsPiece(board[s]) && BelongsTo(board[s], player)) MakeMoveListAux(s, 0);
+    // The list is the one the recursive worker alone builds square by square: plain steps
+    // until the first jump is found, then only the completed capture sequences. So when the
+    // side has a jump anywhere, the worker runs for the pieces that can jump, in square order;
+    // otherwise the plain steps are listed here directly.
+    const TSideMasks m = Scan(board, player);
+    uint64_t jumps = JumpSources(m, player);
+    if (jumps) {
+        list->IsCapture = true;
+        while (jumps) {
+            const int s = __builtin_ctzll(jumps);
+            jumps &= jumps - 1;
+            MakeMoveListAux(s, 0);
+        }
+        return;
+    }
+    uint64_t pieces = StepSources(m, player);
+    while (pieces) {
+        const int s = __builtin_ctzll(pieces);
+        pieces &= pieces - 1;
+        const int c = board[s];
+        const int first = (c & 1) * 2;
+        const int last = first + (c <= 1 ? 4 : 2);
+        for (int k = first; k < last; k++) {
+            const int t = s + Directions[k];
+            if (board[t] == EMPTY && list->NumMoves < MOVES_PER_LIST) {
+                int* out = list->Moves[list->NumMoves++];
+                out[0] = s;
+                out[1] = t;
+                out[2] = 0;
+            }
+        }
+    }
 }
 
 void TMoveGenerator::MakeMoveListAux(int square, int depth) {
@@ -115,21 +220,8 @@ bool TMoveGenerator::NoMovesLeft(int* board, TPlayer player) {
 
 #ifdef CORE_HAS_TESTPOS
 int TMoveGenerator::TestPos(int* board, TPlayer player) {
-    const TPlayer opponent = Other(player);
-    int result = 0;
-    for (int i = 0; i <= 44; i++) {
-        const int c = board[i];
-        if (!IsPiece(c) || !BelongsTo(c, player)) continue;
-        const int first = (c % 2) * 2;
-        const int last = first + (c <= 1 ? 4 : 2);
-        for (int k = first; k < last; k++) {
-            const int d = Directions[k];
-            if (board[i + d] == EMPTY) result = 2;
-            if (IsPiece(board[i + d]) && BelongsTo(board[i + d], opponent) &&
-                board[i + 2 * d] == EMPTY)
-                return 1;
-        }
-    }
-    return result;
+    const TSideMasks m = Scan(board, player);
+    if (JumpSources(m, player)) return 1;
+    return StepSources(m, player) ? 2 : 0;
 }
 #endif
