@@ -1,3 +1,302 @@
 #include <gtest/gtest.h>
 
-TEST(Protocol, Placeholder) {}
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "fen.h"
+#include "movegen.h"
+#include "movetext.h"
+
+namespace {
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+class Protocol : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(engine.Started()); }
+
+    // One command, one line of answer.
+    std::string Ask(const std::string& command) {
+        engine.Send(command);
+        return engine.ReadLine().value_or("<no answer>");
+    }
+
+    // Every line up to and including the bestmove line.
+    std::vector<std::string> UntilBestMove() {
+        std::vector<std::string> lines;
+        while (auto line = engine.ReadLine()) {
+            lines.push_back(*line);
+            if (StartsWith(*line, "bestmove ")) break;
+        }
+        return lines;
+    }
+
+    // The legal moves of the engine's current position, in full notation.
+    std::vector<std::string> LegalMoves() {
+        const std::string fen = Ask("fen");
+        EXPECT_TRUE(StartsWith(fen, "fen ")) << fen;
+        TPosition p;
+        std::string error;
+        EXPECT_TRUE(ParseFen(fen.substr(4), p, error)) << error;
+        TMoveList list;
+        TMoveGenerator.MakeMoveList(p.Board, p.Turn, &list);
+        std::vector<std::string> moves;
+        for (int i = 0; i < list.NumMoves; i++) moves.push_back(FullMoveText(list.Moves[i]));
+        return moves;
+    }
+
+    // A search ends with progress texts, the report on the move, then the move itself.
+    void ExpectWellFormedSearch(const std::vector<std::string>& lines,
+                                const std::vector<std::string>& legal) {
+        ASSERT_GE(lines.size(), 2u);
+        const std::string& best = lines.back();
+        ASSERT_TRUE(StartsWith(best, "bestmove ")) << best;
+        const std::string move = best.substr(9);
+        EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end()) << move;
+        const std::string& report = lines[lines.size() - 2];
+        EXPECT_TRUE(StartsWith(report, "info ") && !StartsWith(report, "info Best ")) << report;
+        EXPECT_TRUE(report.find("  Score=") != std::string::npos ||
+                    report.find(" only move") != std::string::npos)
+            << report;
+        for (size_t i = 0; i + 2 < lines.size(); i++)
+            EXPECT_TRUE(StartsWith(lines[i], "info Best ")) << lines[i];
+    }
+
+    EngineProcess engine;
+};
+
+TEST_F(Protocol, BestMoveIsLegalAndFollowsTheReport) {
+    const struct {
+        const char* position;
+        const char* go;
+    } cases[] = {
+        {"position startpos", "go depth 9"},
+        {"position startpos moves 11-15 23-19 8-11 22-17", "go movetime 150"},
+        {"position startpos moves 11-15 23-19 9-14", "go level 0"},
+        {"position fen W:W16,32:B11", "go depth 11"},                  // only move
+        {"position fen B:W18,19,23,K30:B6,10,15,K27", "go depth 11"},  // capture pending
+        {"position fen W:WK5,K14,29:BK1,K26,12", "go depth 13"},       // kings
+        {"position fen B:W21-32:B1-12", "go level 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.position) + " / " + c.go);
+        engine.Send(c.position);
+        const std::vector<std::string> legal = LegalMoves();
+        ASSERT_FALSE(legal.empty());
+        engine.Send(c.go);
+        ExpectWellFormedSearch(UntilBestMove(), legal);
+    }
+}
+
+TEST_F(Protocol, OnlyMoveAndLostPositions) {
+    engine.Send("position fen W:W16,32:B11");
+    engine.Send("go level 7");
+    EXPECT_EQ(UntilBestMove(), (std::vector<std::string>{"info 16x7 only move", "bestmove 16x7"}));
+
+    engine.Send("position fen W:W:B1,2");
+    engine.Send("go");
+    EXPECT_EQ(UntilBestMove(), (std::vector<std::string>{"info Black wins", "bestmove none"}));
+    // Black's man on 28 is blocked by White's on 32.
+    engine.Send("position fen B:W32:B28");
+    engine.Send("go depth 9");
+    EXPECT_EQ(UntilBestMove(), (std::vector<std::string>{"info White wins", "bestmove none"}));
+}
+
+TEST_F(Protocol, PerftCounts) {
+    const struct {
+        const char* position;
+        const char* perft;
+        const char* answer;
+    } cases[] = {
+        {"position startpos", "perft 0", "perft 0 1"},
+        {"position startpos", "perft 1", "perft 1 7"},
+        {"position startpos", "perft 4", "perft 4 1469"},
+        {"position startpos", "perft 6", "perft 6 36768"},
+        {"position startpos moves 11-15", "perft 1", "perft 1 7"},
+        {"position fen W:WK19:B14,15,22,23", "perft 1", "perft 1 2"},
+        {"position fen W:W:B1", "perft 3", "perft 3 0"},
+    };
+    for (const auto& c : cases) {
+        engine.Send(c.position);
+        EXPECT_EQ(Ask(c.perft), c.answer) << c.position;
+    }
+}
+
+TEST_F(Protocol, BadInputGetsOneErrorLineAndChangesNothing) {
+    engine.Send("position startpos moves 11-15");
+    const std::string fen = Ask("fen");
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"hello", "error unknown command: hello"},
+        {"Position startpos", "error unknown command: Position"},
+        {"position", "error position needs startpos or fen"},
+        {"position middle", "error position needs startpos or fen"},
+        {"position fen", "error bad fen: missing"},
+        {"position fen B:W21-32:B1-13", "error bad fen: more than 12 pieces of Black"},
+        {"position fen B:W20-32:B1-12", "error bad fen: more than 12 pieces of White"},
+        {"position fen B:W21-32:B1-11,11", "error bad fen: square 11 given twice"},
+        {"position fen B:W21-32:B1-11,33", "error bad fen: no square 33 on the board"},
+        {"position fen X:W21-32:B1-12", "error bad fen: the side to move must be B or W"},
+        {"position fen B:W21-32", "error bad fen: expected a list for each colour"},
+        {"position fen B:W1:B12", "error bad fen: white man on its crowning square 1"},
+        {"position startpos 11-15", "error position: expected moves, got 11-15"},
+        {"position startpos moves 11-15 24-20 8-11 12-16", "error illegal move 12-16"},
+        {"position startpos moves 11-15 23-19 8-11 99-98", "error illegal move 99-98"},
+        {"position startpos moves 11-15 23-19 15x24", "error illegal move 15x24"},
+        {"position startpos moves 11-15 23-19 9-14 19x10", "error illegal move 19x10"},
+        {"position startpos moves 11-15 23-19 9-14 ten", "error illegal move ten"},
+        {"position startpos moves 11-15 22-18 15-22", "error illegal move 15-22"},
+        {"position fen W:WK19:B14,15,22,23 moves 19x19", "error ambiguous move 19x19"},
+        {"go level 8", "error go: level needs a number from 0 to 7"},
+        {"go level", "error go: level needs a number from 0 to 7"},
+        {"go depth 0", "error go: depth needs a number from 1 to 47"},
+        {"go depth 48", "error go: depth needs a number from 1 to 47"},
+        {"go depth 9x", "error go: depth needs a number from 1 to 47"},
+        {"go movetime -1", "error go: movetime needs a number from 0 to 2147483647"},
+        {"go movetime 99999999999", "error go: movetime needs a number from 0 to 2147483647"},
+        {"go depth 9 depth 11", "error go: depth given twice"},
+        {"go infinite level 2", "error go: level and infinite exclude each other"},
+        {"go sideways", "error go: unknown option sideways"},
+        {"perft", "error perft needs a depth from 0 to 20"},
+        {"perft 21", "error perft needs a depth from 0 to 20"},
+        {"perft -1", "error perft needs a depth from 0 to 20"},
+        {"perft 2 3", "error perft needs a depth from 0 to 20"},
+        {"eval now", "error eval takes no arguments"},
+        {"newgame please", "error newgame takes no arguments"},
+        {"bench 3", "error bench takes no arguments"},
+        {"fen B:W21-32:B1-12", "error fen takes no arguments"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Ask(c.line), c.error) << c.line;
+        EXPECT_EQ(Ask("fen"), fen) << c.line;
+    }
+    // Blank lines and line ends from other systems are harmless.
+    engine.Send("");
+    engine.Send("   ");
+    EXPECT_EQ(Ask("isready\r"), "readyok");
+}
+
+TEST_F(Protocol, PositionTextsAndNewGame) {
+    EXPECT_EQ(Ask("fen"), "fen B:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,11,12");
+    engine.Send("position startpos moves 11-15 22-18 15x22 25x18");
+    EXPECT_EQ(Ask("fen"), "fen B:W18,21,23,24,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,12");
+    // White's king steps next to Black's man, which must take it.
+    engine.Send("position fen W:WK10,K14,22:BK1,5,K26 moves 14-9 5x14");
+    EXPECT_EQ(Ask("fen"), "fen W:WK10,22:BK1,14,K26");
+    engine.Send("newgame");
+    EXPECT_EQ(Ask("fen"), "fen B:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,11,12");
+}
+
+TEST_F(Protocol, EvalFavoursTheSideAhead) {
+    engine.Send("position fen W:W21-32:B1-11");
+    const std::string white = Ask("eval");
+    engine.Send("position fen B:W21-32:B1-11");
+    const std::string black = Ask("eval");
+    ASSERT_TRUE(StartsWith(white, "eval ") && StartsWith(black, "eval ")) << white << black;
+    EXPECT_GT(std::stoi(white.substr(5)), 100);
+    EXPECT_LT(std::stoi(black.substr(5)), -100);
+}
+
+// The clock shows in the texts; everything else must repeat.
+std::vector<std::string> WithoutTimes(std::vector<std::string> lines) {
+    const std::regex seconds("  [0-9.e+-]+ sec"), rate(" [0-9]+ n/s");
+    for (auto& line : lines)
+        line = std::regex_replace(std::regex_replace(line, seconds, ""), rate, "");
+    return lines;
+}
+
+TEST_F(Protocol, DepthSearchRepeatsAfterNewGame) {
+    const char* position = "position startpos moves 11-15 23-19 8-11 22-17";
+    std::vector<std::string> runs[2];
+    for (auto& run : runs) {
+        engine.Send("newgame");
+        engine.Send(position);
+        engine.Send("go depth 13");
+        run = WithoutTimes(UntilBestMove());
+    }
+    ASSERT_GE(runs[0].size(), 3u);
+    EXPECT_NE(runs[0][runs[0].size() - 2].find("Depth:13/"), std::string::npos)
+        << runs[0][runs[0].size() - 2];
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST_F(Protocol, StopIsReadyAndBusyWhileSearching) {
+    engine.Send("position startpos");
+    const std::vector<std::string> legal = LegalMoves();
+    engine.Send("go infinite");
+    const std::string first = engine.ReadLine().value_or("");
+    ASSERT_TRUE(StartsWith(first, "info Best ")) << first;
+    engine.Send("isready");
+    engine.Send("perft 1");
+    engine.Send("go depth 9");
+    std::vector<std::string> lines{first};
+    std::vector<std::string> answers;
+    while (answers.size() < 3) {
+        auto line = engine.ReadLine();
+        ASSERT_TRUE(line.has_value());
+        ASSERT_FALSE(StartsWith(*line, "bestmove")) << "the search ended by itself";
+        if (StartsWith(*line, "info "))
+            lines.push_back(*line);
+        else
+            answers.push_back(*line);
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{
+                           "readyok", "error busy: a search is running, send stop first",
+                           "error busy: a search is running, send stop first"}));
+    engine.Send("stop");
+    for (const auto& line : UntilBestMove()) lines.push_back(line);
+    ExpectWellFormedSearch(lines, legal);
+    // Idle again: a stop does nothing, commands work.
+    engine.Send("stop");
+    EXPECT_EQ(Ask("perft 1"), "perft 1 7");
+}
+
+TEST_F(Protocol, MoveTimeEndsTheSearch) {
+    engine.Send("position startpos");
+    const std::vector<std::string> legal = LegalMoves();
+    for (const char* go : {"go movetime 0", "go movetime 200", "go movetime 100 level 7"}) {
+        engine.Send(go);
+        ExpectWellFormedSearch(UntilBestMove(), legal);
+    }
+}
+
+TEST(ProtocolSession, EndsCleanlyAndPlaysTheRunningSearchsMove) {
+    const struct {
+        bool searching;
+        bool quit;  // else end of input
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.searching ? "searching, " : "idle, ") +
+                     (c.quit ? "quit" : "end of input"));
+        EngineProcess engine;
+        ASSERT_TRUE(engine.Started());
+        if (c.searching) {
+            engine.Send("go infinite");
+            ASSERT_TRUE(StartsWith(engine.ReadLine().value_or(""), "info Best "));
+        }
+        if (c.quit) {
+            engine.Send("quit");
+            engine.Send("perft 1");  // never read
+        } else {
+            engine.CloseInput();
+        }
+        std::vector<std::string> rest;
+        while (auto line = engine.ReadLine()) rest.push_back(*line);
+        EXPECT_EQ(engine.Wait(), 0);
+        if (c.searching) {
+            ASSERT_FALSE(rest.empty());
+            EXPECT_TRUE(StartsWith(rest.back(), "bestmove ")) << rest.back();
+        } else {
+            EXPECT_TRUE(rest.empty());
+        }
+    }
+}
+
+}  // namespace
