@@ -3,7 +3,7 @@
 #include "output.h"
 
 // Nominal depth of every bench search, in plies.
-const int BENCH_DEPTH = 13;
+const int BENCH_DEPTH = 15;
 
 struct TBenchResult {
     long long nodes;  // the signature: the same on every run and machine

@@ -58,7 +58,6 @@ bool TEngineProtocol::HandleLine(std::string_view line) {
     std::string_view rest = line;
     const std::string_view command = NextToken(rest);
     if (command.empty()) return true;
-    ReapSearch();
 
     if (command == "quit") {
         Finish();
@@ -218,9 +217,10 @@ void TEngineProtocol::CmdNewGame(std::string_view args) {
     ClearTable();
 }
 
+// A finished search is joined first, so that a running worker is the only joinable one.
 bool TEngineProtocol::Searching() {
-    std::lock_guard<std::mutex> lock(doneMutex);
-    return worker.joinable() && !searchDone;
+    ReapSearch();
+    return worker.joinable();
 }
 
 void TEngineProtocol::ReapSearch() {

@@ -44,7 +44,8 @@ void Think(const TPosition& position, const TSearchLimits& limits, TSearchOutcom
     TSearcher.maxIterDepth = limits.maxDepth;
     TSearcher.GetComputerMoveHash(board, position.Turn, outcome.move);
     outcome.report = TSearcher.moveInfoStr;
-    outcome.nodes = TSearcher.nodes;
+    // With one legal move nothing is searched and the counters are the last search's.
+    outcome.nodes = TSearcher.moveLists[0].NumMoves == 1 ? 0 : TSearcher.nodes;
 }
 
 int StaticEvaluation(const TPosition& position) {
