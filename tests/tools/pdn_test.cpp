@@ -1,0 +1,379 @@
+#include "pdn.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "boards.h"
+#include "game.h"
+#include "gamefile.h"
+#include "headless.h"
+#include "movegen.h"
+#include "notation.h"
+
+namespace {
+
+std::vector<int> Board(const int* b) {
+    return std::vector<int>(b, b + BOARD_SIZE);
+}
+
+std::vector<std::vector<int>> Moves(const Game& game) {
+    std::vector<std::vector<int>> moves;
+    for (const GameNode* n = game.head->next; n != nullptr; n = n->next)
+        moves.push_back(MoveVector(n->move));
+    return moves;
+}
+
+// The moves as the short text "11-15" / "4x18".
+std::vector<std::string> Texts(const Game& game) {
+    std::vector<std::string> texts;
+    char buffer[32];
+    for (const GameNode* n = game.head->next; n != nullptr; n = n->next)
+        texts.push_back(FormatMove(n->move, buffer));
+    return texts;
+}
+
+std::string Export(const Game& game) {
+    std::ostringstream out;
+    WritePdn(game, out);
+    return out.str();
+}
+
+bool Import(const std::string& text, Game& game, std::string& error) {
+    std::istringstream in(text);
+    return ReadPdn(in, game, error);
+}
+
+// A game from the given position, always taking the generator's (i * step)-th
+// move.
+void Play(Game& game, int* board, TPlayer side, int plies, int step) {
+    game.InitGame(board, side);
+    TMoveList list;
+    for (int i = 0; i < plies; i++) {
+        TMoveGenerator.MakeMoveList(board, side, &list);
+        if (list.NumMoves == 0) break;
+        int* move = list.Moves[(i * step) % list.NumMoves];
+        game.AddMove(move);
+        TMoveGenerator.MakeMove(move, board);
+        side = Other(side);
+    }
+}
+
+const char HEADER[] =
+    "[Event \"?\"]\n[Site \"?\"]\n[Date "
+    "\"????.??.??\"]\n[Round \"?\"]\n[White \"?\"]\n"
+    "[Black \"?\"]\n[Result \"*\"]\n[GameType \"21\"]\n";
+
+TEST(PdnExport, WritesTagsNumberedMovesAndTheResult) {
+    Game game;
+    int b[BOARD_SIZE];
+    TMoveGenerator.InitBoard(b);
+    game.InitGame(b, BLACK);
+    EXPECT_EQ(Export(game), std::string(HEADER) + "\n*\n");
+
+    int moves[][4] = {{32, 28, 0}, {19, 23, 0}, {33, 29, 0}};
+    for (auto& m : moves) game.AddMove(m);
+    EXPECT_EQ(Export(game), std::string(HEADER) + "\n1. 12-16 24-20 2. 11-15 *\n");
+}
+
+TEST(PdnExport, WritesAFenTagAndEveryLandingSquare) {
+    // A black man on 4 takes the men on 8 and 15.
+    TestBoard board({{41, BMAN}, {37, WMAN}, {29, WMAN}, {10, WKING}});
+    Game game;
+    game.InitGame(board.data(), BLACK);
+    int capture[] = {41, 37, 33, 29, 25, 0};
+    game.AddMove(capture);
+    int step[] = {10, 14, 0};
+    game.AddMove(step);
+    EXPECT_EQ(Export(game),
+              std::string(HEADER) + "[FEN \"B:W8,15,K32:B4\"]\n\n1. 4x11x18 32-28 *\n");
+
+    // White to move first: the first number stands before White's move.
+    game.InitGame(board.data(), WHITE);
+    int white[] = {10, 15, 0};
+    game.AddMove(white);
+    int black[] = {41, 37, 33, 0};
+    game.AddMove(black);
+    EXPECT_EQ(Export(game),
+              std::string(HEADER) + "[FEN \"W:W8,15,K32:B4\"]\n\n1... 32-27 2. 4x11 *\n");
+}
+
+TEST(PdnExport, StartingPositionWithWhiteToMoveHasAFen) {
+    int b[BOARD_SIZE];
+    TMoveGenerator.InitBoard(b);
+    Game game;
+    game.InitGame(b, WHITE);
+    EXPECT_NE(Export(game).find("[FEN \"W:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,"
+                                "9,10,11,12\"]"),
+              std::string::npos);
+}
+
+TEST(PdnExport, KeepsLinesShort) {
+    int b[BOARD_SIZE];
+    TMoveGenerator.InitBoard(b);
+    Game game;
+    Play(game, b, BLACK, 120, 3);
+    std::istringstream lines(Export(game));
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+}
+
+TEST(PdnRoundTrip, ExportThenImportGivesTheSameGame) {
+    struct Case {
+        const char* name;
+        TestBoard board;
+        bool start;
+        TPlayer side;
+        int plies;
+        int step;
+    };
+    const Case cases[] = {
+        {"a long game", TestBoard(), true, BLACK, 150, 7},
+        {"another long game", TestBoard(), true, BLACK, 150, 3},
+        {"no moves", TestBoard(), true, BLACK, 0, 1},
+        {"start, White to move", TestBoard(), true, WHITE, 30, 5},
+        {"kings' captures that come back",
+         TestBoard({{24, WKING}, {20, BMAN}, {21, BMAN}, {29, BMAN}, {30, BMAN}, {44, BKING}}),
+         false, WHITE, 6, 1},
+        {"a set-up ending", TestBoard({{23, WKING}, {28, BMAN}, {37, WMAN}, {13, BKING}}), false,
+         BLACK, 40, 2},
+    };
+    for (const Case& c : cases) {
+        TestBoard board = c.board;
+        if (c.start) TMoveGenerator.InitBoard(board.data());
+        Game source;
+        Play(source, board.data(), c.side, c.plies, c.step);
+        const std::string text = Export(source);
+
+        Game target;
+        std::string error;
+        ASSERT_TRUE(Import(text, target, error)) << c.name << ": " << error << "\n" << text;
+        EXPECT_EQ(Board(target.initialBoard), Board(source.initialBoard)) << c.name;
+        EXPECT_EQ(target.initialSide, source.initialSide) << c.name;
+        EXPECT_EQ(Moves(target), Moves(source)) << c.name;
+        EXPECT_EQ(target.position, target.moveCount) << c.name;
+    }
+}
+
+TEST(PdnImport, ReadsTheFirstGameInItsUsualForms) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> moves;
+    };
+    const Case cases[] = {
+        {"bare moves", "1. 11-15 23-19 2. 8-11 22-17", {"11-15", "23-19", "8-11", "22-17"}},
+        {"tags, comments and a result",
+         "[Event \"Club \\\"open\\\" \\\\ 1\"]\n[GameType \"21\"]\n{opening}\n1. "
+         "11-15 {a "
+         "comment\n over two lines} 23-19 1-0\n",
+         {"11-15", "23-19"}},
+        {"numbers stuck to moves", "1.11-15 23-19 2.8-11", {"11-15", "23-19", "8-11"}},
+        {"number with the dots of the second player", "1. 11-15 1... 23-19", {"11-15", "23-19"}},
+        {"annotations and glyphs", "1. 11-15! 23-19?! $1 2. 8-11", {"11-15", "23-19", "8-11"}},
+        {"variations and a line comment",
+         "1. 11-15 (1. 9-13 {x} (1. 10-14)) 23-19 ; rest of line 8-11\n2. 8-11",
+         {"11-15", "23-19", "8-11"}},
+        {"no result at the end", "1. 11-15", {"11-15"}},
+        {"only the first game",
+         "[Event \"a\"]\n1. 11-15 *\n\n[Event \"b\"]\n1. 12-16 *\n",
+         {"11-15"}},
+        {"next game without a result", "1. 11-15\n[Event \"b\"]\n1. 9-13 *", {"11-15"}},
+        {"carriage returns and a byte order mark",
+         "\xEF\xBB\xBF[Event \"a\"]\r\n\r\n1. 12-16 *\r\n",
+         {"12-16"}},
+        {"tags only", "[Event \"a\"]\n[Result \"*\"]\n*", {}},
+        {"short and full captures", "[FEN \"B:W8,15:B4\"]\n1. 4x18 *", {"4x18"}},
+        {"full notation", "[FEN \"B:W8,15:B4\"]\n1. 4x11x18 *", {"4x18"}},
+        {"a capture by a king coming back",
+         "[FEN \"W:WK19:B14,15,22,23\"] 1... 19x10x17x26x19 *",
+         {"19x19"}},
+        {"ranges in the position",
+         "[FEN \"W:W21-32:B1-12\"] 1... 22-18 2. 11-15",
+         {"22-18", "11-15"}},
+        {"draw result", "1. 11-15 1/2-1/2 23-19", {"11-15"}},
+    };
+    for (const Case& c : cases) {
+        Game game;
+        std::string error;
+        EXPECT_TRUE(Import(c.text, game, error)) << c.name << ": " << error;
+        EXPECT_EQ(Texts(game), c.moves) << c.name;
+        EXPECT_EQ(game.position, game.moveCount) << c.name;
+    }
+}
+
+TEST(PdnImport, ReportsTheMoveThatFailsAndKeepsTheRecord) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        // illegal
+        {"no such step", "1. 12-17", "move 1 (Black) 12-17: illegal move"},
+        {"the other side's man", "1. 22-18", "move 1 (Black) 22-18: illegal move"},
+        {"a later illegal move", "1. 11-15 23-19 2. 15-22", "move 2 (Black) 15-22: illegal move"},
+        {"White's illegal move", "1. 11-15 23-17", "move 1 (White) 23-17: illegal move"},
+        {"a step while a capture is due", "[FEN \"B:W18:B14\"] 1. 14-17",
+         "move 1 (Black) 14-17: illegal move"},
+        {"a step written as a capture", "1. 11x15", "move 1 (Black) 11x15: illegal move"},
+        {"a wrong landing square", "[FEN \"B:W8,15:B4\"] 1. 4x11x19",
+         "move 1 (Black) 4x11x19: illegal move"},
+        {"a capture cut short", "[FEN \"B:W8,15:B4\"] 1. 4x11",
+         "move 1 (Black) 4x11: illegal move"},
+        {"a move after the game is over", "[FEN \"B:W18:B14\"] 1. 14x23 23-26",
+         "move 1 (White) 23-26: illegal move"},
+        // ambiguous
+        {"two captures with the same ends", "[FEN \"W:WK19:B14,15,22,23\"] 1... 19x19",
+         "move 1 (White) 19x19: ambiguous move, 2 legal moves match"},
+        // malformed
+        {"a trailing separator", "1. 11-15 23-19 2. 8-", "move 2 (Black): malformed move '8-'"},
+        {"three squares with a dash", "1. 11-15-19", "move 1 (Black): malformed move '11-15-19'"},
+        {"mixed separators", "1. 11-15x19", "move 1 (Black): malformed move '11-15x19'"},
+        {"a square off the board", "1. 11-15 33-29", "move 1 (White): malformed move '33-29'"},
+        {"square 0", "1. 0-4", "move 1 (Black): malformed move '0-4'"},
+        {"a word", "1. e2-e4", "move 1 (Black): malformed move 'e2-e4'"},
+        {"a lone number", "1. 11-15 23", "move 1 (White): malformed move '23'"},
+        {"a very long symbol", "1. 11-15 " + std::string(70, '1'),
+         "move 1 (White): malformed move '" + std::string(64, '1') + "...'"},
+        {"an unterminated comment", "1. 11-15 {never closed",
+         "move 1 (White): unterminated comment"},
+        {"an unterminated variation", "1. 11-15 (23-19", "move 1 (White): unterminated variation"},
+        {"a stray brace", "1. 11-15 } 23-19", "move 1 (White): unexpected '}'"},
+        {"an unterminated tag", "[Event \"never\n1. 11-15",
+         "move 1 (Black): unterminated tag Event"},
+        {"a tag without a value", "[Event]", "move 1 (Black): malformed tag Event"},
+        {"a tag without a name", "[\"x\"]", "move 1 (Black): malformed tag"},
+        {"a tag not closed", "[Event \"x\" 1. 11-15", "move 1 (Black): malformed tag Event"},
+        {"another game type", "[GameType \"20\"] 1. 32-28",
+         "move 1 (Black): not a checkers game (GameType \"20\")"},
+        {"a bad position", "[FEN \"X:W1:B2\"]", "move 1 (Black): bad FEN tag: "},
+        {"an empty file", "", "move 1 (Black): no game in the file"},
+        {"only blanks", " \n\t\r\n", "move 1 (Black): no game in the file"},
+        {"not text", "\xEF\x01\x02", "move 1 (Black): not a text file"},
+    };
+    for (const Case& c : cases) {
+        TestBoard previous({{24, WMAN}, {40, BKING}});
+        Game game;
+        game.InitGame(previous.data(), WHITE);
+        int move[] = {24, 28, 0};
+        game.AddMove(move);
+
+        std::string error;
+        EXPECT_FALSE(Import(c.text, game, error)) << c.name;
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.name;
+        EXPECT_EQ(Board(game.initialBoard), previous.snapshot()) << c.name;
+        EXPECT_EQ(game.initialSide, WHITE) << c.name;
+        EXPECT_EQ(Moves(game), (std::vector<std::vector<int>>{{24, 28}})) << c.name;
+    }
+}
+
+// The two commands on real files.
+class PdnFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("pdn_test_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        headless::Reset();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string Path(const char* name) const { return (dir / name).string(); }
+    void WriteFile(const char* name, const std::string& bytes) const {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+    std::string ReadFile(const char* name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(PdnFiles, GameFileToPdnAndBackIsTheSameFile) {
+    int b[BOARD_SIZE];
+    TMoveGenerator.InitBoard(b);
+    Game game;
+    Play(game, b, BLACK, 100, 5);
+    std::ostringstream bytes(std::ios::binary);
+    bytes << game;
+    WriteFile("game.qrl", bytes.str());
+
+    std::ostringstream out, err;
+    ASSERT_EQ(PdnExport(Path("game.qrl").c_str(), out, err), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    WriteFile("game.pdn", out.str());
+    ASSERT_EQ(PdnImport(Path("game.pdn").c_str(), Path("back.qrl").c_str(), err), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(ReadFile("back.qrl"), bytes.str());
+    EXPECT_TRUE(headless::ShownBoxes().empty());
+}
+
+TEST_F(PdnFiles, ExportReportsMissingAndDamagedFiles) {
+    std::ostringstream out, err;
+    EXPECT_EQ(PdnExport(Path("none.qrl").c_str(), out, err), 1);
+    EXPECT_NE(err.str().find("none.qrl: cannot open the file"), std::string::npos) << err.str();
+
+    Game game;
+    std::ostringstream bytes(std::ios::binary);
+    bytes << game;
+    std::string damaged = bytes.str();
+    damaged[0] = 2;
+    WriteFile("bad.qrl", damaged);
+    err.str("");
+    EXPECT_EQ(PdnExport(Path("bad.qrl").c_str(), out, err), 1);
+    EXPECT_NE(err.str().find("bad.qrl: not a checkers game file, or a damaged "
+                             "one (unknown version)"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(headless::ShownBoxes().empty());
+}
+
+TEST_F(PdnFiles, ImportWritesNothingOnAnError) {
+    WriteFile("bad.pdn", "1. 11-15 23-19 2. 15-22 *\n");
+    std::ostringstream err;
+    EXPECT_EQ(PdnImport(Path("bad.pdn").c_str(), Path("out.qrl").c_str(), err), 1);
+    EXPECT_NE(err.str().find("move 2 (Black) 15-22: illegal move"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(Path("out.qrl")));
+
+    // An existing file is left as it was.
+    WriteFile("out.qrl", "keep");
+    EXPECT_EQ(PdnImport(Path("bad.pdn").c_str(), Path("out.qrl").c_str(), err), 1);
+    EXPECT_EQ(ReadFile("out.qrl"), "keep");
+
+    err.str("");
+    EXPECT_EQ(PdnImport(Path("none.pdn").c_str(), Path("out.qrl").c_str(), err), 1);
+    EXPECT_NE(err.str().find("none.pdn: cannot open the file"), std::string::npos) << err.str();
+
+    WriteFile("good.pdn", "1. 11-15 *\n");
+    err.str("");
+    EXPECT_EQ(PdnImport(Path("good.pdn").c_str(), Path("no/such/dir/out.qrl").c_str(), err), 1);
+    EXPECT_NE(err.str().find("cannot write the game file"), std::string::npos) << err.str();
+}
+
+TEST_F(PdnFiles, ImportedFileReadsBackInTheRecord) {
+    WriteFile("game.pdn", "[FEN \"W:WK19:B14,15,22,23\"]\n1... 19x26x17x10x19 *\n");
+    std::ostringstream err;
+    ASSERT_EQ(PdnImport(Path("game.pdn").c_str(), Path("game.qrl").c_str(), err), 0) << err.str();
+    std::ifstream in(Path("game.qrl"), std::ios::binary);
+    Game game;
+    in >> game;
+    EXPECT_TRUE(headless::ShownBoxes().empty());
+    EXPECT_EQ(game.initialSide, WHITE);
+    EXPECT_EQ(Moves(game), (std::vector<std::vector<int>>{{24, 20, 16, 21, 26, 30, 34, 29, 24}}));
+    int b[BOARD_SIZE];
+    TPlayer side;
+    game.GoTo(1, b, &side);
+    EXPECT_EQ(Board(b), TestBoard({{24, WKING}}).snapshot());
+}
+
+}  // namespace
