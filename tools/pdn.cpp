@@ -374,14 +374,18 @@ void WritePdn(const Game& game, std::ostream& out) {
     }
     out << '\n';
 
+    // A move number stays on the line of its move.
     TLineWriter lines(out);
     TPlayer side = game.initialSide;
     int number = 1;
-    if (side == WHITE && game.moveCount > 0) lines.Add("1...");
     const GameNode* node = game.head->next;
     for (int i = 0; i < game.moveCount && node != nullptr; i++, node = node->next) {
-        if (side == BLACK) lines.Add(std::to_string(number) + ".");
-        lines.Add(FullMoveText(node->move));
+        std::string token = FullMoveText(node->move);
+        if (side == BLACK)
+            token = std::to_string(number) + ". " + token;
+        else if (i == 0)
+            token = "1... " + token;
+        lines.Add(token);
         if (side == WHITE) number++;
         side = Other(side);
     }
