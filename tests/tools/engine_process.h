@@ -9,11 +9,12 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The built quorl-engine as a child process with its standard input and output on pipes.
 class EngineProcess {
   public:
-    EngineProcess() {
+    explicit EngineProcess(std::vector<std::string> args = {}) {
         signal(SIGPIPE, SIG_IGN);
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -25,7 +26,10 @@ class EngineProcess {
             close(in[1]);
             close(out[0]);
             close(out[1]);
-            execl(QUORL_ENGINE_PATH, QUORL_ENGINE_PATH, static_cast<char*>(nullptr));
+            std::vector<char*> argv{const_cast<char*>(QUORL_ENGINE_PATH)};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(QUORL_ENGINE_PATH, argv.data());
             _exit(127);
         }
         close(in[0]);

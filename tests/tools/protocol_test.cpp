@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -298,5 +301,56 @@ TEST(ProtocolSession, EndsCleanlyAndPlaysTheRunningSearchsMove) {
         }
     }
 }
+
+// Everything the program prints until it ends, and its exit status.
+std::pair<std::vector<std::string>, int> RunWith(std::vector<std::string> args) {
+    EngineProcess engine(std::move(args));
+    std::vector<std::string> lines;
+    if (!engine.Started()) return {lines, -1};
+    engine.CloseInput();
+    while (auto line = engine.ReadLine()) lines.push_back(*line);
+    return {lines, engine.Wait()};
+}
+
+TEST(CommandLine, UnknownArgumentsGetTheUsage) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"foo"},
+                                          {"bench", "now"},
+                                          {"pdn"},
+                                          {"qrl", "a.pdn"},
+                                          {"pdn", "a", "b"}}) {
+        auto [lines, status] = RunWith(args);
+        EXPECT_EQ(status, 2) << args[0];
+        EXPECT_TRUE(lines.empty());
+    }
+}
+
+#ifdef TOOLS_HAVE_PDN
+TEST(CommandLine, ConvertsBetweenPdnAndGameFiles) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("quorl-engine-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string pdn = (dir / "game.pdn").string(), qrl = (dir / "game.qrl").string();
+    std::ofstream(pdn) << "[Event \"test\"]\n1. 11-15 23-19 2. 8-11 22-17 *\n";
+
+    auto [written, status] = RunWith({"qrl", pdn, qrl});
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(written.empty());
+    ASSERT_TRUE(std::filesystem::exists(qrl));
+
+    auto [lines, printed] = RunWith({"pdn", qrl});
+    EXPECT_EQ(printed, 0);
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    EXPECT_NE(text.find("[GameType \"21\"]"), std::string::npos) << text;
+    EXPECT_NE(text.find("11-15 23-19"), std::string::npos) << text;
+    EXPECT_NE(text.find("8-11 22-17"), std::string::npos) << text;
+
+    const std::string missing = (dir / "missing.pdn").string(), out = (dir / "out.qrl").string();
+    EXPECT_NE(RunWith({"qrl", missing, out}).second, 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_NE(RunWith({"pdn", missing}).second, 0);
+    std::filesystem::remove_all(dir);
+}
+#endif
 
 }  // namespace
