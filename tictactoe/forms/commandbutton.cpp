@@ -1,0 +1,11 @@
+#include "commandbutton.h"
+
+namespace forms {
+
+CommandButton::CommandButton(Form& form, QWidget* container) : Control(form, container) {
+    QObject::connect(this, &QAbstractButton::clicked, this, [this] {
+        if (click_) click_();
+    });
+}
+
+}  // namespace forms
