@@ -16,7 +16,9 @@ std::vector<unsigned>& Beeps() {
     return beeps;
 }
 
-void SetAnswer(int a) { answer = a; }
+void SetAnswer(int a) {
+    answer = a;
+}
 
 void Reset() {
     ShownBoxes().clear();
@@ -31,4 +33,6 @@ int ShowMessageBox(const char* text, const char* caption, unsigned style) {
     return headless::answer;
 }
 
-void MessageBeep(unsigned type) { headless::Beeps().push_back(type); }
+void MessageBeep(unsigned type) {
+    headless::Beeps().push_back(type);
+}

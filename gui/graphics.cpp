@@ -1,0 +1,141 @@
+#include "graphics.h"
+
+#include <algorithm>
+
+#include "board.h"
+#include "game_status.h"
+
+namespace {
+
+bool Playable(int s) {
+    return s >= 10 && s <= 44 && s != 18 && s != 27 && s != 36;
+}
+
+// 0..31 in order of the internal numbers, four squares per row.
+int Index(int s) {
+    return s - 10 - (s > 18) - (s > 27) - (s > 36);
+}
+
+}  // namespace
+
+int BoardRow(int square) {
+    return Index(square) / 4;
+}
+
+int BoardColumn(int square) {
+    const int row = BoardRow(square);
+    // Even rows use the columns 1, 3, 5, 7, odd rows 0, 2, 4, 6.
+    return 2 * (Index(square) % 4) + (row % 2 == 0 ? 1 : 0);
+}
+
+TGraphics::TGraphics()
+    : OriginX(0),
+      OriginY(0),
+      SquareSize(0),
+      DarkSquareColor(RGB(0, 128, 128)),
+      BlackTopColor(RGB(255, 0, 0)),
+      WhiteTopColor(RGB(192, 192, 192)),
+      BlackSideColor(RGB(128, 0, 0)),
+      WhiteSideColor(RGB(128, 128, 128)),
+      SquareX{},
+      SquareY{} {}
+
+void TGraphics::SetScale(int width, int height) {
+    const int w = std::max(width, 200), h = std::max(height, 200);
+    const int m = std::min(w, h);
+    const int S = (m - 2 * (m / 20)) / 8;
+    SquareSize = S;
+    OriginX = w / 2 - 4 * S;
+    OriginY = h / 2 - 4 * S;
+    for (int s = 10; s <= 44; s++) {
+        if (!Playable(s)) continue;
+        int c = BoardColumn(s), r = BoardRow(s);
+        if (GameStatus.InvertBoard) {
+            c = 7 - c;
+            r = 7 - r;
+        }
+        SquareX[s] = OriginX + c * S;
+        SquareY[s] = OriginY + r * S;
+    }
+}
+
+void TGraphics::DrawBoard(TDC& dc) {
+    const int x0 = OriginX, y0 = OriginY, S = SquareSize;
+
+    dc.SelectObject(TPen(RGB(192, 192, 192), 2));
+    dc.SelectObject(TBrush(TColor::White));
+    dc.Rectangle(x0 - 3, y0 - 3, x0 + 8 * S + 4, y0 + 8 * S + 4);
+    dc.RestorePen();
+    dc.RestoreBrush();
+
+    dc.SelectObject(TPen(DarkSquareColor, 1));
+    for (int i = 0; i <= 8; i++) {
+        dc.MoveTo(x0 + i * S, y0);
+        dc.LineTo(x0 + i * S, y0 + 8 * S + 1);
+        dc.MoveTo(x0, y0 + i * S);
+        dc.LineTo(x0 + 8 * S, y0 + i * S);
+    }
+    const TBrush dark(DarkSquareColor);
+    for (int s = 10; s <= 44; s++)
+        if (Playable(s))
+            dc.FillRect(TRect(SquareX[s], SquareY[s], SquareX[s] + S, SquareY[s] + S), dark);
+    dc.RestorePen();
+
+    for (int s = 10; s <= 44; s++)
+        if (GameStatus.Board[s] < EMPTY) DrawPiece(s, dc, GameStatus.Board[s]);
+}
+
+void TGraphics::EraseSquare(TDC& dc, int square) {
+    if (!Playable(square)) return;
+    const int S = SquareSize;
+    dc.FillRect(TRect(SquareX[square], SquareY[square], SquareX[square] + S, SquareY[square] + S),
+                TBrush(DarkSquareColor));
+}
+
+void TGraphics::DrawPiece(int square, TDC& dc, int piece) {
+    if (piece == EMPTY || !IsPiece(piece) || !Playable(square)) return;
+    const bool king = piece <= 1;
+    const bool black = piece % 2 == 1;
+    const TColor top = black ? BlackTopColor : WhiteTopColor;
+    const TColor side = black ? BlackSideColor : WhiteSideColor;
+
+    const int S = SquareSize, X = SquareX[square], Y = SquareY[square];
+    const int t = S / 3;
+    const int W = S - t;
+    const int H = t + t / 6;
+    const int L = X + (S + 3) / 6;
+    const int R = L + W;
+    const int T = king ? Y + (S + 5) / 14 : Y + (S + 1) / 6;
+
+    dc.SelectObject(TBrush(top));
+    dc.Ellipse(L, T, R, T + H);
+    dc.RestoreBrush();
+
+    dc.SelectObject(TBrush(side));
+    const int M = T + H / 2;
+    const int B1 = M + H / 2;
+    dc.MoveTo(L, M);
+    dc.LineTo(L, B1);
+    dc.MoveTo(R - 1, M);
+    dc.LineTo(R - 1, B1 + 1);
+    dc.Arc(L, M, R, M + H, L, B1, R, B1);
+    dc.ExtFloodFill(TPoint(L + 2, B1), TColor::Black, FLOODFILLBORDER);
+
+    if (king) {
+        const int B2 = B1 + H / 2;
+        dc.MoveTo(L, M);
+        dc.LineTo(L, B2);
+        dc.MoveTo(R - 1, M);
+        dc.LineTo(R - 1, B2 + 1);
+        dc.Arc(L, B1, R, B1 + H, L, B2, R, B2);
+        dc.ExtFloodFill(TPoint(L + 2, B2), TColor::Black, FLOODFILLBORDER);
+    }
+    dc.RestoreBrush();
+}
+
+bool TGraphics::IsInZone(TPoint point, int square) {
+    if (!Playable(square)) return false;
+    const int S = SquareSize;
+    return SquareX[square] <= point.x && point.x <= SquareX[square] + S &&
+           SquareY[square] <= point.y && point.y <= SquareY[square] + S;
+}

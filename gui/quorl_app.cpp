@@ -1,0 +1,77 @@
+#include "quorl_app.h"
+
+#include <cstdio>
+
+#include "command_ids.h"
+#include "frame.h"
+#include "gadgets.h"
+#include "globals.h"
+#include "quorl_window.h"
+
+namespace {
+
+// The toolbar from left to right; 0 is a separator.
+constexpr int kToolbar[] = {
+    CM_FILENEW,
+    CM_FILEOPEN,
+    CM_FILESAVE,
+    0,
+    CM_MOVESUNDO,
+    CM_ACTIONFORCEMOVE,
+    CM_ACTIONCOMPUTERGO,
+    CM_MOVESREDO,
+    0,
+    CM_BOARDINVERTBOARD,
+    0,
+    CM_BOARDSETUP,
+    CM_BOARDSTARTING,
+    CM_BOARDCLEAR,
+    CM_BOARDBTURN,
+    CM_BOARDWTURN,
+};
+
+}  // namespace
+
+TQuorlApp::~TQuorlApp() {
+    WaitForThinkingThread();
+    // The frame, which owns the status bar, goes with the base class.
+    StatusBar = nullptr;
+}
+
+void TQuorlApp::InitMainWindow() {
+    char title[64];
+    std::snprintf(title, sizeof title, "Quorl 99 - %s", "Nov 10 1999");
+
+    auto* client = new TQuorlWindow(nullptr);
+    auto* frame = new TDecoratedFrame(nullptr, title, client, false);
+
+    SetMainWindow(frame);
+    GetMainWindow()->AssignMenu("COMMANDS");
+
+    auto* controlBar =
+        new TControlBar(frame, TControlBar::Horizontal, TGadgetFont{10, false, false});
+    controlBar->SetHintMode(TControlBar::EnterHints);
+
+    for (int id : kToolbar) {
+        if (id == 0)
+            controlBar->Insert(*new TSeparatorGadget(10));
+        else
+            controlBar->Insert(
+                *new TButtonGadget(id, id, TButtonGadget::Command, false, TButtonGadget::Up));
+    }
+
+    frame->Insert(*controlBar, TDecoratedFrame::Top);
+
+    frame->SetIconSm(this, "IDI_QUORL");
+    frame->SetIcon(this, "IDI_QUORL");
+
+    StatusBar = new TStatusBar(frame, TGadget::Recessed);
+    frame->Insert(*StatusBar, TDecoratedFrame::Bottom);
+
+    frame->SetAcceleratorTable("COMMANDS");
+}
+
+int OwlMain(int, char**) {
+    TQuorlApp app;
+    return app.Run();
+}

@@ -1,0 +1,115 @@
+#include "quorl_window.h"
+
+#include <chrono>
+#include <thread>
+
+#include "application.h"
+#include "command_ids.h"
+#include "game.h"
+#include "game_status.h"
+#include "graphics.h"
+#include "movegen.h"
+#include "system.h"
+
+namespace {
+
+const TResponseEntry<TQuorlWindow> Responses[] = {
+    {CM_FILENEW, &TQuorlWindow::CmFileNew, &TQuorlWindow::CeNotThinking},
+    {CM_FILEOPEN, &TQuorlWindow::CmFileOpen, &TQuorlWindow::CeNotThinking},
+    {CM_FILESAVE, &TQuorlWindow::CmFileSave, &TQuorlWindow::CeNotThinking},
+    {CM_FILESAVEAS, &TQuorlWindow::CmFileSaveAs, &TQuorlWindow::CeNotThinking},
+    {CM_FILEEXIT, &TQuorlWindow::CmFileExit, nullptr},
+    {CM_MOVESUNDO, &TQuorlWindow::CmMovesUndo, &TQuorlWindow::CeMovesUndo},
+    {CM_MOVESUNDOALL, &TQuorlWindow::CmMovesUndoAll, &TQuorlWindow::CeMovesUndo},
+    {CM_MOVESREDO, &TQuorlWindow::CmMovesRedo, &TQuorlWindow::CeMovesRedo},
+    {CM_MOVESREDOALL, &TQuorlWindow::CmMovesRedoAll, &TQuorlWindow::CeMovesRedo},
+    {CM_MOVESNORMALPLAY, &TQuorlWindow::CmMovesNormalPlay, &TQuorlWindow::CeMovesNormalPlay},
+    {CM_MOVESTWOPLAYER, &TQuorlWindow::CmMovesTwoPlayer, &TQuorlWindow::CeMovesTwoPlayer},
+    {CM_MOVESAUTOPLAY, &TQuorlWindow::CmMovesAutoPlay, &TQuorlWindow::CeMovesAutoPlay},
+    {CM_BOARDINVERTBOARD, &TQuorlWindow::CmBoardInvertBoard, &TQuorlWindow::CeNotThinking},
+    {CM_BOARDSETUP, &TQuorlWindow::CmBoardSetup, &TQuorlWindow::CeBoardSetup},
+    {CM_BOARDSTARTING, &TQuorlWindow::CmBoardStarting, &TQuorlWindow::CeBoardStarting},
+    {CM_BOARDCLEAR, &TQuorlWindow::CmBoardClear, &TQuorlWindow::CeBoardClear},
+    {CM_BOARDBTURN, &TQuorlWindow::CmBoardBTurn, &TQuorlWindow::CeBoardBTurn},
+    {CM_BOARDWTURN, &TQuorlWindow::CmBoardWTurn, &TQuorlWindow::CeBoardWTurn},
+    {CM_ACTIONCOMPUTERGO, &TQuorlWindow::CmActionComputerGo, &TQuorlWindow::CeNotThinking},
+    {CM_ACTIONFORCEMOVE, &TQuorlWindow::CmActionForceMove, &TQuorlWindow::CeThinking},
+    {CM_OPTIONSLEVEL0, &TQuorlWindow::CmOptionsLevel0, &TQuorlWindow::CeOptionsLevel0},
+    {CM_OPTIONSLEVEL1, &TQuorlWindow::CmOptionsLevel1, &TQuorlWindow::CeOptionsLevel1},
+    {CM_OPTIONSLEVEL2, &TQuorlWindow::CmOptionsLevel2, &TQuorlWindow::CeOptionsLevel2},
+    {CM_OPTIONSLEVEL3, &TQuorlWindow::CmOptionsLevel3, &TQuorlWindow::CeOptionsLevel3},
+    {CM_OPTIONSLEVEL4, &TQuorlWindow::CmOptionsLevel4, &TQuorlWindow::CeOptionsLevel4},
+    {CM_OPTIONSLEVEL5, &TQuorlWindow::CmOptionsLevel5, &TQuorlWindow::CeOptionsLevel5},
+    {CM_OPTIONSLEVEL6, &TQuorlWindow::CmOptionsLevel6, &TQuorlWindow::CeOptionsLevel6},
+    {CM_OPTIONSLEVEL7, &TQuorlWindow::CmOptionsLevel7, &TQuorlWindow::CeOptionsLevel7},
+    {CM_OPTIONSSOUND, &TQuorlWindow::CmOptionsSound, &TQuorlWindow::CeOptionsSound},
+    {CM_ABOUT, &TQuorlWindow::CmAbout, nullptr},
+};
+
+}  // namespace
+
+TQuorlWindow::TQuorlWindow(TWindow* parent)
+    : TWindow(parent, nullptr), FileData(nullptr), Changed(false), Untitled(true) {
+    FileData = new TOpenSaveDialog::TData(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                                          "Checkers Game (*.qrl)|*.qrl|", nullptr, "", "*.qrl");
+    SetBkgndColor(RGB(128, 128, 128));
+    MainWindowPtr = this;
+    TMoveGenerator.InitBoard(GameStatus.Board);
+    GameRecord.InitGame(GameStatus.Board, BLACK);
+}
+
+TQuorlWindow::~TQuorlWindow() {
+    delete FileData;
+    if (MainWindowPtr == this) MainWindowPtr = nullptr;
+}
+
+bool TQuorlWindow::Find(unsigned id, TCommandResponse& response) {
+    return FindResponse(this, Responses, id, response) || TWindow::Find(id, response);
+}
+
+bool TQuorlWindow::CanClose() {
+    if (Changed && !GameStatus.Thinking) {
+        switch (MessageBox("Do you wish to save it?", "Game has changed",
+                           MB_YESNOCANCEL | MB_ICONQUESTION)) {
+            case IDCANCEL:
+                return false;
+            case IDYES:
+                CmFileSave();
+                break;
+            default:
+                break;
+        }
+    }
+    WaitForThinkingThread();
+    return true;
+}
+
+void WaitForThinkingThread() {
+    // The searcher clears StopRequest when a search begins, so a single request can be lost;
+    // asking again until the thread is done ends it in every phase. The thread may need the
+    // window meanwhile (status text, drawing), so its messages keep being served.
+    while (GameStatus.Thinking) {
+        GameStatus.StopRequest = true;
+        TApplication::PumpWaitingMessages(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void TQuorlWindow::EvSize(unsigned sizeType, const TSize& size) {
+    TWindow::EvSize(sizeType, size);
+    if (sizeType == SIZE_RESTORED) Invalidate(true);
+}
+
+void TQuorlWindow::Paint(TDC& dc, bool, TRect&) {
+    Driver.SetScale(ClientSize.cx, ClientSize.cy);
+    Driver.DrawBoard(dc);
+}
+
+void TQuorlWindow::UpdateBoard(int* oldBoard) {
+    TClientDC dc(*this);
+    for (int s = 10; s <= 44; s++) {
+        if (GameStatus.Board[s] == oldBoard[s]) continue;
+        if (oldBoard[s] != EMPTY) Driver.EraseSquare(dc, s);
+        Driver.DrawPiece(s, dc, GameStatus.Board[s]);
+    }
+}

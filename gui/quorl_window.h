@@ -1,0 +1,93 @@
+#pragma once
+
+#include "dialogs.h"
+#include "window.h"
+
+// The board window: fills the frame's client area, draws the board and answers every
+// command of the menu, the accelerators and the toolbar.
+class TQuorlWindow : public TWindow {
+  public:
+    explicit TQuorlWindow(TWindow* parent = nullptr);
+    ~TQuorlWindow() override;
+
+    bool CanClose() override;
+    void Paint(TDC& dc, bool erase, TRect& rect) override;
+    void EvSize(unsigned sizeType, const TSize& size) override;
+    bool Find(unsigned id, TCommandResponse& response) override;
+
+    // Redraws the squares where Board of GameStatus differs from the old position.
+    void UpdateBoard(int* oldBoard);
+
+    // Commands.
+    void CmFileNew();
+    void CmFileOpen();
+    void CmFileSave();
+    void CmFileSaveAs();
+    void CmFileExit();
+    void CmMovesUndo();
+    void CmMovesUndoAll();
+    void CmMovesRedo();
+    void CmMovesRedoAll();
+    void CmMovesNormalPlay();
+    void CmMovesTwoPlayer();
+    void CmMovesAutoPlay();
+    void CmBoardInvertBoard();
+    void CmBoardSetup();
+    void CmBoardStarting();
+    void CmBoardClear();
+    void CmBoardBTurn();
+    void CmBoardWTurn();
+    void CmActionComputerGo();
+    void CmActionForceMove();
+    void CmOptionsLevel0();
+    void CmOptionsLevel1();
+    void CmOptionsLevel2();
+    void CmOptionsLevel3();
+    void CmOptionsLevel4();
+    void CmOptionsLevel5();
+    void CmOptionsLevel6();
+    void CmOptionsLevel7();
+    void CmOptionsSound();
+    void CmAbout();
+
+    // Their enablers.
+    void CeNotThinking(TCommandEnabler& ce);
+    void CeThinking(TCommandEnabler& ce);
+    void CeMovesUndo(TCommandEnabler& ce);
+    void CeMovesRedo(TCommandEnabler& ce);
+    void CeMovesNormalPlay(TCommandEnabler& ce);
+    void CeMovesTwoPlayer(TCommandEnabler& ce);
+    void CeMovesAutoPlay(TCommandEnabler& ce);
+    void CeBoardSetup(TCommandEnabler& ce);
+    void CeBoardStarting(TCommandEnabler& ce);
+    void CeBoardClear(TCommandEnabler& ce);
+    void CeBoardBTurn(TCommandEnabler& ce);
+    void CeBoardWTurn(TCommandEnabler& ce);
+    void CeOptionsLevel0(TCommandEnabler& ce);
+    void CeOptionsLevel1(TCommandEnabler& ce);
+    void CeOptionsLevel2(TCommandEnabler& ce);
+    void CeOptionsLevel3(TCommandEnabler& ce);
+    void CeOptionsLevel4(TCommandEnabler& ce);
+    void CeOptionsLevel5(TCommandEnabler& ce);
+    void CeOptionsLevel6(TCommandEnabler& ce);
+    void CeOptionsLevel7(TCommandEnabler& ce);
+    void CeOptionsSound(TCommandEnabler& ce);
+
+    // The game file named in FileData.
+    void SaveFile();
+    void OpenFile();
+
+    TOpenSaveDialog::TData* FileData;
+    bool Changed;
+    bool Untitled;
+
+  private:
+    void SetLevel(int level);
+    void CeLevel(TCommandEnabler& ce, int level);
+};
+
+// Stops a running search and waits, serving the window's messages, until the thinking
+// thread has played its move and cleared Thinking.
+void WaitForThinkingThread();
+
+extern TQuorlWindow* MainWindowPtr;

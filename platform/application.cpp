@@ -1,0 +1,55 @@
+#include "application.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMainWindow>
+
+#include "frame.h"
+
+namespace {
+TApplication* current = nullptr;
+}
+
+TApplication::TApplication(const char* name) : TModule(name) {
+    if (current == nullptr) current = this;
+}
+
+TApplication::~TApplication() {
+    mainWindow_.reset();
+    if (current == this) current = nullptr;
+}
+
+void TApplication::InitMainWindow() {}
+
+void TApplication::Start() {
+    if (started_) return;
+    started_ = true;
+    InitMainWindow();
+    if (mainWindow_) mainWindow_->Show();
+}
+
+int TApplication::Run() {
+    Start();
+    if (!mainWindow_) return 1;  // nothing to serve
+    return QApplication::exec();
+}
+
+void TApplication::PumpWaitingMessages(int maxMilliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, maxMilliseconds);
+}
+
+void TApplication::SetMainWindow(TDecoratedFrame* frame) {
+    mainWindow_.reset(frame);
+}
+
+TApplication* GetApplication() {
+    return current;
+}
+
+int StartProgram(int argc, char** argv, int (*entry)(int argc, char** argv)) {
+    // Qt keeps a reference to the count for the application's lifetime.
+    static int count;
+    count = argc;
+    QApplication app(count, argv);
+    return entry(argc, argv);
+}

@@ -1,0 +1,175 @@
+#include "dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <algorithm>
+
+#include "resources.h"
+#include "services.h"
+#include "testing.h"
+#include "window.h"
+
+namespace {
+
+QWidget* Owner(TWindow* window) {
+    return window && window->Widget() ? window->Widget()->window() : nullptr;
+}
+
+// "description|pattern|description|pattern|" as Qt's "description (pattern)" lines.
+QStringList NameFilters(const std::string& filter) {
+    QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i], pattern = parts[i + 1];
+        if (pattern.isEmpty()) continue;
+        QString patterns = pattern;
+        patterns.replace(';', ' ');
+        out << (description.contains("(" + pattern + ")") ? description
+                                                          : description + " (" + patterns + ")");
+    }
+    return out;
+}
+
+QString Suffix(const std::string& defExt) {
+    QString s = QString::fromStdString(defExt);
+    if (s.startsWith("*")) s.remove(0, 1);
+    if (s.startsWith(".")) s.remove(0, 1);
+    return s;
+}
+
+}  // namespace
+
+TOpenSaveDialog::TData::TData(unsigned flags, const char* filter, const char* customFilter,
+                              const char* initialDir, const char* defExt)
+    : Flags(flags),
+      Filter(filter ? filter : ""),
+      CustomFilter(customFilter ? customFilter : ""),
+      InitialDir(initialDir ? initialDir : ""),
+      DefExt(defExt ? defExt : "") {}
+
+TOpenSaveDialog::TOpenSaveDialog(TWindow* parent, TData& data, bool save)
+    : parent_(parent), data_(data), save_(save) {}
+
+int TOpenSaveDialog::Execute() {
+    platform_testing::TFileDialogShown shown{save_,        data_.FileName,   data_.Filter,
+                                             data_.DefExt, data_.InitialDir, data_.Flags};
+    std::optional<std::string> chosen;
+    if (!platform_testing::hooks::AnswerFile(shown, chosen)) {
+        QFileDialog dialog(Owner(parent_), save_ ? "Save As" : "Open");
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(save_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (save_)
+            dialog.setFileMode(QFileDialog::AnyFile);
+        else
+            dialog.setFileMode((data_.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                 : QFileDialog::AnyFile);
+        if (!(data_.Flags & OFN_OVERWRITEPROMPT))
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        const QStringList filters = NameFilters(data_.Filter);
+        if (!filters.isEmpty()) {
+            dialog.setNameFilters(filters);
+            const int index = data_.FilterIndex - 1;
+            if (index >= 0 && index < filters.size()) dialog.selectNameFilter(filters[index]);
+        }
+        dialog.setDefaultSuffix(Suffix(data_.DefExt));
+        if (!data_.InitialDir.empty())
+            dialog.setDirectory(QString::fromStdString(data_.InitialDir));
+        if (!data_.FileName.empty()) dialog.selectFile(QString::fromStdString(data_.FileName));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().first().toStdString();
+    }
+    if (!chosen || chosen->empty()) return IDCANCEL;
+    data_.FileName = *chosen;
+    return IDOK;
+}
+
+TDialog::TDialog(TWindow* parent, int resourceId) : parent_(parent), resourceId_(resourceId) {}
+
+QDialog* TDialog::Build(int resourceId, QWidget* parent) {
+    TDialogResource res;
+    if (!resources::LoadDialog(resourceId, res)) return nullptr;
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QString::number(resourceId));
+    dialog->setWindowTitle(QString::fromStdString(res.caption));
+    // A caption with only a close box, as a modal frame has.
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
+    QFont font = dialog->font();
+    if (!res.fontName.empty()) font.setFamily(QString::fromStdString(res.fontName));
+    font.setPointSize(res.fontPoints);
+    dialog->setFont(font);
+
+    // Dialog units from the font's average character size.
+    const QFontMetrics fm(font);
+    const QString sample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const double baseX = fm.horizontalAdvance(sample) / double(sample.size());
+    const double baseY = fm.height();
+    auto px = [&](int du) { return int(du * baseX / 4 + 0.5); };
+    auto py = [&](int du) { return int(du * baseY / 8 + 0.5); };
+    dialog->setFixedSize(px(res.cx), py(res.cy));
+
+    for (const TDialogControl& c : res.controls) {
+        QWidget* w = nullptr;
+        const QString text = QString::fromStdString(c.text);
+        if (c.kind == "static") {
+            auto* label = new QLabel(text, dialog);
+            label->setTextFormat(Qt::PlainText);
+            w = label;
+        } else if (c.kind == "icon") {
+            auto* label = new QLabel(dialog);
+            const QIcon icon = resources::LoadIcon(c.text);
+            label->setPixmap(icon.pixmap(QSize(32, 32)));
+            label->setAlignment(Qt::AlignCenter);
+            if (c.Has("border")) label->setFrameStyle(QFrame::Box | QFrame::Plain);
+            w = label;
+        } else if (c.kind == "edit" && c.Has("multiline")) {
+            auto* edit = new QPlainTextEdit(text, dialog);
+            edit->setReadOnly(c.Has("readonly"));
+            if (!c.Has("border")) edit->setFrameStyle(QFrame::NoFrame);
+            w = edit;
+        } else if (c.kind == "edit") {
+            auto* edit = new QLineEdit(text, dialog);
+            edit->setReadOnly(c.Has("readonly"));
+            edit->setFrame(c.Has("border"));
+            w = edit;
+        } else if (c.kind == "etched") {
+            auto* line = new QFrame(dialog);
+            line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+            w = line;
+        } else {  // button, defbutton
+            auto* button = new QPushButton(text, dialog);
+            const bool isDefault = c.kind == "defbutton";
+            button->setDefault(isDefault);
+            button->setAutoDefault(isDefault);
+            const int id = c.id;
+            QObject::connect(button, &QPushButton::clicked, dialog,
+                             [dialog, id] { dialog->done(id); });
+            w = button;
+        }
+        w->setObjectName(QString::number(c.id));
+        w->setGeometry(px(c.x), py(c.y), std::max(px(c.cx), 1), std::max(py(c.cy), 1));
+        w->setProperty("dialogUnits", QRect(c.x, c.y, c.cx, c.cy));
+    }
+    return dialog;
+}
+
+int TDialog::Execute() {
+    QDialog* dialog = Build(resourceId_, Owner(parent_));
+    if (dialog == nullptr) return -1;
+    int result = IDCANCEL;
+    if (!platform_testing::hooks::AnswerDialog(resourceId_, *dialog, result)) {
+        const int code = dialog->exec();
+        // done(id) ends with the button's identifier; closing by Escape or the close box
+        // gives Rejected (0).
+        result = code == QDialog::Rejected ? IDCANCEL : code;
+    }
+    delete dialog;
+    return result;
+}

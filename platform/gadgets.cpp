@@ -1,0 +1,125 @@
+#include "gadgets.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QThread>
+#include <QToolBar>
+
+#include "frame.h"
+#include "resources.h"
+
+namespace {
+
+bool OnWindowThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+TButtonGadget::TButtonGadget(int bitmapId, int commandId, TType type, bool enabled, TState state)
+    : TGadget(commandId), bitmapId_(bitmapId), type_(type), enabled_(enabled), state_(state) {}
+
+TControlBar::TControlBar(TDecoratedFrame* frame, TTileDirection direction, const TGadgetFont& font)
+    : frame_(frame), bar_(new QToolBar(frame ? frame->Widget() : nullptr)) {
+    bar_->setOrientation(direction == Horizontal ? Qt::Horizontal : Qt::Vertical);
+    bar_->setMovable(false);
+    bar_->setFloatable(false);
+    bar_->setIconSize(QSize(20, 20));
+    bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QFont f = bar_->font();
+    f.setPointSize(font.pointSize);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    bar_->setFont(f);
+}
+
+TControlBar::~TControlBar() {
+    if (bar_) delete bar_.data();
+}
+
+void TControlBar::Insert(TGadget& gadget) {
+    gadgets_.emplace_back(&gadget);
+    if (gadget.IsSeparator()) {
+        auto* gap = new QFrame;
+        gap->setFixedWidth(static_cast<TSeparatorGadget&>(gadget).GetSize());
+        gap->setObjectName("separator");
+        bar_->addWidget(gap);
+        return;
+    }
+    auto& button = static_cast<TButtonGadget&>(gadget);
+    QAction* action = bar_->addAction(QIcon(resources::LoadBitmap(button.GetBitmapId())), "");
+    action->setData(button.GetId());
+    action->setEnabled(button.InitiallyEnabled());
+    if (button.InitialState() == TButtonGadget::Down) {
+        action->setCheckable(true);
+        action->setChecked(true);
+    }
+    button.action_ = action;
+    if (frame_) frame_->AddCommandAction(unsigned(button.GetId()), action);
+    ApplyHints();
+}
+
+void TControlBar::SetHintMode(THintMode mode) {
+    hintMode_ = mode;
+    ApplyHints();
+}
+
+void TControlBar::ApplyHints() {
+    for (const auto& g : gadgets_) {
+        if (g->IsSeparator()) continue;
+        QAction* action = static_cast<TButtonGadget&>(*g).Action();
+        if (!action) continue;
+        const QString hint =
+            frame_ ? QString::fromStdString(frame_->HintText(unsigned(g->GetId()))) : QString();
+        action->setText(hint);
+        action->setToolTip(hintMode_ == EnterHints ? hint : QString());
+        action->setStatusTip(hintMode_ == NoHints ? QString() : hint);
+    }
+}
+
+TStatusBar::TStatusBar(TDecoratedFrame* frame, TGadget::TBorderStyle border)
+    : bar_(new QStatusBar(frame ? frame->Widget() : nullptr)), text_(new QLabel(bar_)) {
+    bar_->setSizeGripEnabled(true);
+    switch (border) {
+        case TGadget::Recessed:
+            text_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            break;
+        case TGadget::Raised:
+            text_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            break;
+        case TGadget::Plain:
+            text_->setFrameStyle(QFrame::Box | QFrame::Plain);
+            break;
+        case TGadget::None:
+            text_->setFrameStyle(QFrame::NoFrame);
+            break;
+    }
+    text_->setTextFormat(Qt::PlainText);
+    bar_->addWidget(text_, 1);
+}
+
+TStatusBar::~TStatusBar() {
+    if (bar_) delete bar_.data();
+}
+
+void TStatusBar::SetText(const char* text) {
+    const QString value = QString::fromUtf8(text ? text : "");
+    if (OnWindowThread()) {
+        if (bar_) text_->setText(value);
+        return;
+    }
+    // The status bar outlives every thread that writes to it.
+    QLabel* label = text_;
+    QMetaObject::invokeMethod(
+        label, [label, value] { label->setText(value); }, Qt::QueuedConnection);
+}
+
+std::string TStatusBar::GetText() const {
+    return bar_ ? text_->text().toStdString() : "";
+}

@@ -1,0 +1,162 @@
+#include "system.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "testing.h"
+#include "window.h"
+
+namespace {
+
+bool HaveApplication() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+bool OnWindowThread() {
+    return HaveApplication() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+TWindow* captured = nullptr;
+
+// The answer when nobody can be asked: the most careful button the box offers.
+int CarefulAnswer(unsigned type) {
+    switch (type & 0xf) {
+        case MB_OKCANCEL:
+        case MB_YESNOCANCEL:
+            return IDCANCEL;
+        case MB_YESNO:
+            return IDNO;
+        default:
+            return IDOK;
+    }
+}
+
+int ShowRealBox(QWidget* parent, const char* text, const char* caption, unsigned type) {
+    QMessageBox box(parent);
+    box.setWindowTitle(QString::fromUtf8(caption ? caption : ""));
+    box.setText(QString::fromUtf8(text ? text : ""));
+    switch (type & 0xf0) {
+        case MB_ICONHAND:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONEXCLAMATION:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONASTERISK:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+    }
+    switch (type & 0xf) {
+        case MB_OKCANCEL:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Ok);
+            break;
+        case MB_YESNOCANCEL:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Yes);
+            break;
+        case MB_YESNO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::Yes);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+    }
+    if (type & MB_TASKMODAL) box.setWindowModality(Qt::ApplicationModal);
+    switch (box.exec()) {
+        case QMessageBox::Ok:
+            return IDOK;
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        case QMessageBox::Cancel:
+            return IDCANCEL;
+        default:
+            return CarefulAnswer(type);  // closed without a button
+    }
+}
+
+int Box(TWindow* owner, const char* text, const char* caption, unsigned type) {
+    platform_testing::TShownBox shown{text ? text : "", caption ? caption : "", type,
+                                      owner != nullptr};
+    int answer = IDOK;
+    if (platform_testing::hooks::AnswerBox(shown, answer)) return answer;
+    if (!HaveApplication()) {
+        std::fprintf(stderr, "%s: %s\n", shown.caption.c_str(), shown.text.c_str());
+        return CarefulAnswer(type);
+    }
+    auto show = [&] {
+        QWidget* parent = owner && owner->Widget() ? owner->Widget()->window() : nullptr;
+        answer = ShowRealBox(parent, text, caption, type);
+    };
+    if (OnWindowThread())
+        show();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), show, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+}  // namespace
+
+int ShowMessageBox(const char* text, const char* caption, unsigned style) {
+    return Box(nullptr, text, caption, style);
+}
+
+int MessageBox(TWindow* owner, const char* text, const char* caption, unsigned type) {
+    return Box(owner, text, caption, type);
+}
+
+void MessageBeep(unsigned type) {
+    platform_testing::hooks::RecordBeep(type);
+    if (!HaveApplication()) return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QApplication::beep(); }, Qt::QueuedConnection);
+}
+
+void Sleep(unsigned milliseconds) {
+    if (OnWindowThread()) ShowDrawnWindows();
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void SetCapture(TWindow& window) {
+    if (captured != nullptr && captured != &window) ReleaseCapture();
+    captured = &window;
+    if (QWidget* w = window.Widget(); w && w->isVisible()) w->grabMouse();
+}
+
+void ReleaseCapture() {
+    if (captured == nullptr) return;
+    if (QWidget* w = captured->Widget()) w->releaseMouse();
+    captured = nullptr;
+}
+
+TWindow* GetCapture() {
+    return captured;
+}
+
+void InvalidateRect(TWindow& window, const TRect* rect, bool erase) {
+    if (rect)
+        window.InvalidateRect(*rect, erase);
+    else
+        window.Invalidate(erase);
+}
+
+void PostQuitMessage(int exitCode) {
+    platform_testing::hooks::RecordQuit(exitCode);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}

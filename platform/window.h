@@ -1,0 +1,81 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "commands.h"
+#include "dc.h"
+#include "geometry.h"
+
+class QWidget;
+class TBackBuffer;
+class TDecoratedFrame;
+class TModule;
+class TWindowWidget;
+
+// Size types of EvSize; a child window only ever gets the restored one.
+enum { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
+// Modifier keys and buttons held during a mouse event.
+enum { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10 };
+// The system's standard arrow, for SetCursor without a module.
+enum { IDC_ARROW = 32512 };
+
+// A window of the program: a client area with a back buffer it paints into, and events
+// dispatched to virtual members. Commands reach it through Find, its response table.
+class TWindow {
+  public:
+    explicit TWindow(TWindow* parent = nullptr, const char* title = nullptr);
+    virtual ~TWindow();
+    TWindow(const TWindow&) = delete;
+    TWindow& operator=(const TWindow&) = delete;
+
+    // Events. The defaults do nothing, except EvSize, which records the new client size
+    // for the restored size type.
+    virtual void Paint(TDC& dc, bool erase, TRect& rect);
+    virtual void EvSize(unsigned sizeType, const TSize& size);
+    virtual void EvLButtonDown(unsigned modKeys, const TPoint& point);
+    virtual void EvLButtonUp(unsigned modKeys, const TPoint& point);
+    virtual void EvLButtonDblClk(unsigned modKeys, const TPoint& point);
+    virtual void EvRButtonDown(unsigned modKeys, const TPoint& point);
+    virtual void EvRButtonDblClk(unsigned modKeys, const TPoint& point);
+    virtual void EvMouseMove(unsigned modKeys, const TPoint& point);
+    // Asked before the frame closes; true lets it close.
+    virtual bool CanClose();
+    // The response table: a derived window searches its own rows, then calls this one, which
+    // answers no command.
+    virtual bool Find(unsigned id, TCommandResponse& response);
+
+    void SetBkgndColor(TColor color);
+    TColor GetBkgndColor() const;
+    // Asks for a paint of all (or a part) of the client area; from any thread.
+    void Invalidate(bool erase = true);
+    void InvalidateRect(const TRect& rect, bool erase = true);
+    // The cursor over the client area: a cursor resource of the module, or with no module a
+    // system cursor (IDC_ARROW). From any thread.
+    bool SetCursor(TModule* module, int id);
+    int GetCursorId() const;  // IDC_ARROW or the resource shown
+    // A message box owned by this window.
+    int MessageBox(const char* text, const char* caption, unsigned type);
+
+    // The client size recorded by EvSize.
+    TSize ClientSize;
+
+    std::shared_ptr<TBackBuffer> BackBuffer() const { return buffer_; }
+    QWidget* Widget() const;
+    TDecoratedFrame* GetFrame() const { return frame_; }
+    const std::string& GetTitle() const { return title_; }
+
+  private:
+    friend class TDecoratedFrame;
+    friend class TWindowWidget;
+
+    std::shared_ptr<TBackBuffer> buffer_;
+    TWindowWidget* widget_;
+    TDecoratedFrame* frame_ = nullptr;
+    std::string title_;
+    std::atomic<int> cursorId_{IDC_ARROW};
+};
+
+// Shows on the screen what was drawn, on every window, at once (the window's thread).
+void ShowDrawnWindows();
