@@ -85,42 +85,42 @@ TEST(HashTable, SameLockKeepsTheDeeperResultButBecomesFresh) {
     THashEntry deep = Entry(7, 30, 5, 0, 3);
     table.Add(deep, 1);
     table.ReduceDepth();
-    EXPECT_EQ(Slot(table, 1).fresh, 0);
-    EXPECT_EQ(Slot(table, 1).depth, 26);
+    EXPECT_EQ(int(Slot(table, 1).fresh), 0);
+    EXPECT_EQ(int(Slot(table, 1).depth), 26);
 
     THashEntry shallow = Entry(7, 10, 99, 1, 4);
     table.Add(shallow, 1);
     const THashEntry& s = Slot(table, 1);
-    EXPECT_EQ(s.score, 5);
-    EXPECT_EQ(s.bestMoveIndex, 3);
-    EXPECT_EQ(s.depth, 26);
-    EXPECT_EQ(s.fresh, 1);
+    EXPECT_EQ(int(s.score), 5);
+    EXPECT_EQ(int(s.bestMoveIndex), 3);
+    EXPECT_EQ(int(s.depth), 26);
+    EXPECT_EQ(int(s.fresh), 1);
 
     THashEntry same = Entry(7, 26, 42, 2, 1);
     table.Add(same, 1);
-    EXPECT_EQ(Slot(table, 1).score, 42);
-    EXPECT_EQ(Slot(table, 1).fresh, 1);
+    EXPECT_EQ(int(Slot(table, 1).score), 42);
+    EXPECT_EQ(int(Slot(table, 1).fresh), 1);
 }
 
 TEST(HashTable, FreshEntryOfAnotherPositionGivesWayOnlyToDepth) {
     THashTable table(16, 1);
     THashEntry first = Entry(7, 30, 1);
     table.Add(first, 3);
-    EXPECT_EQ(first.fresh, 1);
+    EXPECT_EQ(int(first.fresh), 1);
 
     THashEntry shallower = Entry(8, 20, 2);
     table.Add(shallower, 3 + 16);  // same bucket
-    EXPECT_EQ(Slot(table, 3).lock, 7);
-    EXPECT_EQ(shallower.fresh, 0);
+    EXPECT_EQ(int(Slot(table, 3).lock), 7);
+    EXPECT_EQ(int(shallower.fresh), 0);
 
     THashEntry equal = Entry(8, 30, 3);
     table.Add(equal, 3);
-    EXPECT_EQ(Slot(table, 3).lock, 8);
-    EXPECT_EQ(Slot(table, 3).score, 3);
+    EXPECT_EQ(int(Slot(table, 3).lock), 8);
+    EXPECT_EQ(int(Slot(table, 3).score), 3);
 
     THashEntry deeper = Entry(9, 31, 4);
     table.Add(deeper, 3);
-    EXPECT_EQ(Slot(table, 3).lock, 9);
+    EXPECT_EQ(int(Slot(table, 3).lock), 9);
 }
 
 TEST(HashTable, AgeingMakesEverySlotStaleAndShallower) {
@@ -133,12 +133,12 @@ TEST(HashTable, AgeingMakesEverySlotStaleAndShallower) {
     table.ReduceDepth();
     const int reduced[] = {0, 21, 0, 0};
     for (int b = 0; b < 4; b++) {
-        EXPECT_EQ(Slot(table, b).depth, reduced[b]);
-        EXPECT_EQ(Slot(table, b).fresh, 0);
+        EXPECT_EQ(int(Slot(table, b).depth), reduced[b]);
+        EXPECT_EQ(int(Slot(table, b).fresh), 0);
         THashEntry e = Entry(200 + b, 0);  // any depth replaces a stale entry
         table.Add(e, b);
-        EXPECT_EQ(Slot(table, b).lock, 200 + b);
-        EXPECT_EQ(Slot(table, b).fresh, 1);
+        EXPECT_EQ(int(Slot(table, b).lock), 200 + b);
+        EXPECT_EQ(int(Slot(table, b).fresh), 1);
     }
 }
 
@@ -151,11 +151,11 @@ TEST(HashTable, SeekFindsByLockAndOnlyFreshensTheSlot) {
 
     THashEntry found = Entry(55, 0, 0, 0, 0);
     EXPECT_TRUE(table.Seek(found, 5));
-    EXPECT_EQ(found.score, -123);
-    EXPECT_EQ(found.bound, 2);
-    EXPECT_EQ(found.bestMoveIndex, 6);
-    EXPECT_EQ(found.depth, 36);
-    EXPECT_EQ(found.fresh, 1);
+    EXPECT_EQ(int(found.score), -123);
+    EXPECT_EQ(int(found.bound), 2);
+    EXPECT_EQ(int(found.bestMoveIndex), 6);
+    EXPECT_EQ(int(found.depth), 36);
+    EXPECT_EQ(int(found.fresh), 1);
     THashEntry expected = before;
     expected.fresh = 1;
     EXPECT_TRUE(Same(Slot(table, 5), expected));
@@ -180,12 +180,12 @@ TEST(HashTable, FlushLeavesOnlyLockZero) {
             EXPECT_FALSE(table.Seek(e, b)) << lock;
         }
         const THashEntry& s = Slot(table, b);
-        EXPECT_EQ(s.lock, 0);
-        EXPECT_EQ(s.depth, 0);
-        EXPECT_EQ(s.bestMoveIndex, 0);
-        EXPECT_EQ(s.fresh, 0);
-        EXPECT_EQ(s.score, 77);  // bound and score keep their bytes
-        EXPECT_EQ(s.bound, 1);
+        EXPECT_EQ(int(s.lock), 0);
+        EXPECT_EQ(int(s.depth), 0);
+        EXPECT_EQ(int(s.bestMoveIndex), 0);
+        EXPECT_EQ(int(s.fresh), 0);
+        EXPECT_EQ(int(s.score), 77);  // bound and score keep their bytes
+        EXPECT_EQ(int(s.bound), 1);
         THashEntry zero = Entry(0, 0);
         EXPECT_TRUE(table.Seek(zero, b));
     }
@@ -200,9 +200,9 @@ TEST(HashTable, VictimsInWiderBuckets) {
         for (int i = 0; i < 3; i++) table.buckets[0][i].fresh = 1;
         THashEntry e = Entry(99, 20);
         table.Add(e, 0);
-        EXPECT_EQ(table.buckets[0][1].lock, 99);
-        EXPECT_EQ(table.buckets[0][2].lock, 12);
-        EXPECT_EQ(table.buckets[0][0].lock, 10);
+        EXPECT_EQ(int(table.buckets[0][1].lock), 99);
+        EXPECT_EQ(int(table.buckets[0][2].lock), 12);
+        EXPECT_EQ(int(table.buckets[0][0].lock), 10);
     }
     // Stale slots are taken first, the last of them.
     {
@@ -214,9 +214,9 @@ TEST(HashTable, VictimsInWiderBuckets) {
         table.buckets[0][1].depth = 0;
         THashEntry e = Entry(99, 0);
         table.Add(e, 2);
-        EXPECT_EQ(table.buckets[0][2].lock, 99);
-        EXPECT_EQ(table.buckets[0][0].lock, 10);
-        EXPECT_EQ(table.buckets[0][1].lock, 11);
+        EXPECT_EQ(int(table.buckets[0][2].lock), 99);
+        EXPECT_EQ(int(table.buckets[0][0].lock), 10);
+        EXPECT_EQ(int(table.buckets[0][1].lock), 11);
     }
     // A matching lock stops the scan even when it keeps its data.
     {
@@ -225,9 +225,9 @@ TEST(HashTable, VictimsInWiderBuckets) {
         table.buckets[0][0].fresh = 0;
         THashEntry e = Entry(11, 10);
         table.Add(e, 0);
-        EXPECT_EQ(table.buckets[0][0].lock, 10);
-        EXPECT_EQ(table.buckets[0][1].depth, 40);
-        EXPECT_EQ(table.buckets[0][1].fresh, 1);
+        EXPECT_EQ(int(table.buckets[0][0].lock), 10);
+        EXPECT_EQ(int(table.buckets[0][1].depth), 40);
+        EXPECT_EQ(int(table.buckets[0][1].fresh), 1);
         THashEntry find = Entry(12, 0);
         EXPECT_TRUE(table.Seek(find, 2));
     }
