@@ -105,7 +105,7 @@ TMoveInfo TSearcher::AlphaBetaHash0(int* board, int depth, TPlayer player, int u
     THashEntry entry;
     entry.lock = key2;
     const bool found = HashTable->Seek(entry, key1);
-    const int h = entry.bestMoveIndex;
+    const int h = found ? entry.bestMoveIndex : -1;
     const bool hashMove = found && h >= 0 && h < n;
 
     // A win or loss already known from a search deep enough answers at once.
@@ -220,7 +220,7 @@ int TSearcher::AlphaBetaHash(int* board, int depth, TPlayer player, int alpha, i
         index[i] = i;
         scores[i] = 0;
     }
-    const int h = entry.bestMoveIndex;
+    const int h = found ? entry.bestMoveIndex : -1;
     if (found && h >= 0 && h < n) scores[h] = 5000;
     if (n > 1) {
         if (ply < 6 && found) {
