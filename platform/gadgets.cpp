@@ -77,7 +77,8 @@ void TControlBar::ApplyHints() {
         if (!action) continue;
         const QString hint =
             frame_ ? QString::fromStdString(frame_->HintText(unsigned(g->GetId()))) : QString();
-        action->setText(hint);
+        // A button's tool tip falls back on its text, so without hints it has neither.
+        action->setText(hintMode_ == NoHints ? QString() : hint);
         action->setToolTip(hintMode_ == EnterHints ? hint : QString());
         action->setStatusTip(hintMode_ == NoHints ? QString() : hint);
     }
