@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "frame.h"
+#include "mailbox.h"
 
 namespace {
 TApplication* current = nullptr;
@@ -12,6 +13,7 @@ TApplication* current = nullptr;
 
 TApplication::TApplication(const char* name) : TModule(name) {
     if (current == nullptr) current = this;
+    mailbox::Start();
 }
 
 TApplication::~TApplication() {
@@ -35,6 +37,7 @@ int TApplication::Run() {
 }
 
 void TApplication::PumpWaitingMessages(int maxMilliseconds) {
+    mailbox::Collect();
     QCoreApplication::processEvents(QEventLoop::AllEvents, maxMilliseconds);
 }
 

@@ -1,16 +1,10 @@
 #include "backbuffer.h"
 
-#include <QCoreApplication>
-#include <QObject>
-#include <QThread>
 #include <algorithm>
 
-namespace {
+#include "mailbox.h"
 
-bool OnWindowThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app == nullptr || QThread::currentThread() == app->thread();
-}
+namespace {
 
 TRect Unite(const TRect& a, const TRect& b) {
     if (a.IsEmpty()) return b;
@@ -25,16 +19,9 @@ TBackBuffer::TBackBuffer(int width, int height, TColor background)
     : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32),
       background_(background) {
     image_.fill(QColor(background.Red(), background.Green(), background.Blue()));
-    // Only a window's buffer needs one, and windows are made on the window's thread.
-    if (QCoreApplication::instance() != nullptr && OnWindowThread())
-        notifier_ = new QObject(QCoreApplication::instance());
 }
 
-TBackBuffer::~TBackBuffer() {
-    // Later: the notifier may be delivering the request that dropped the last reference. It
-    // is a child of the application, so it goes with it at the latest.
-    if (notifier_ != nullptr) notifier_->deleteLater();
-}
+TBackBuffer::~TBackBuffer() = default;
 
 raster::TSurface TBackBuffer::SurfaceLocked() {
     raster::TSurface s;
@@ -116,20 +103,17 @@ void TBackBuffer::SetScreenUpdater(std::function<void()> updater) {
 
 void TBackBuffer::RequestScreenUpdate() {
     pending_.store(true);
-    if (OnWindowThread()) {
+    if (mailbox::OnWindowThread()) {
         if (updater_) updater_();
         return;
     }
-    // From another thread: one queued request at a time is enough.
-    if (notifier_ == nullptr || queued_.exchange(true)) return;
+    // From another thread: one request on its way is enough.
+    if (queued_.exchange(true)) return;
     std::weak_ptr<TBackBuffer> weak = weak_from_this();
-    QMetaObject::invokeMethod(
-        notifier_,
-        [weak] {
-            if (auto self = weak.lock()) {
-                self->queued_.store(false);
-                if (self->updater_) self->updater_();
-            }
-        },
-        Qt::QueuedConnection);
+    mailbox::Post([weak] {
+        if (auto self = weak.lock()) {
+            self->queued_.store(false);
+            if (self->updater_) self->updater_();
+        }
+    });
 }

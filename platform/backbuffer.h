@@ -9,8 +9,6 @@
 #include "geometry.h"
 #include "raster.h"
 
-class QObject;
-
 // The pixels of one window (or of a memory picture). Every drawing call locks it for the
 // call only, so the thinking thread and the window's thread may draw in turns; a paint shows
 // it on the screen. Drawing from another thread asks the window's thread to show it.
@@ -66,5 +64,4 @@ class TBackBuffer : public std::enable_shared_from_this<TBackBuffer> {
     std::atomic<bool> pending_{false};
     std::atomic<bool> queued_{false};
     std::function<void()> updater_;  // touched on the window's thread only
-    QObject* notifier_ = nullptr;    // lives in the window's thread
 };

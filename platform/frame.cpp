@@ -254,7 +254,7 @@ bool TDecoratedFrame::CloseWindow() {
 }
 
 void TDecoratedFrame::Show() {
-    widget_->resize(600, 560);
+    if (!widget_->testAttribute(Qt::WA_Resized)) widget_->resize(600, 560);
     widget_->show();
     UpdateCommands();
 }

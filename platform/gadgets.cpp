@@ -1,23 +1,24 @@
 #include "gadgets.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
-#include <QThread>
 #include <QToolBar>
+#include <set>
 
 #include "frame.h"
+#include "mailbox.h"
 #include "resources.h"
 
 namespace {
 
-bool OnWindowThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app != nullptr && QThread::currentThread() == app->thread();
+// The status bars alive, on the window's thread: text from another thread may arrive late.
+std::set<const TStatusBar*>& LiveStatusBars() {
+    static std::set<const TStatusBar*> bars;
+    return bars;
 }
 
 }  // namespace
@@ -103,22 +104,23 @@ TStatusBar::TStatusBar(TDecoratedFrame* frame, TGadget::TBorderStyle border)
     }
     text_->setTextFormat(Qt::PlainText);
     bar_->addWidget(text_, 1);
+    mailbox::Start();
+    LiveStatusBars().insert(this);
 }
 
 TStatusBar::~TStatusBar() {
+    LiveStatusBars().erase(this);
     if (bar_) delete bar_.data();
 }
 
 void TStatusBar::SetText(const char* text) {
-    const QString value = QString::fromUtf8(text ? text : "");
-    if (OnWindowThread()) {
-        if (bar_) text_->setText(value);
-        return;
-    }
-    // The status bar outlives every thread that writes to it.
-    QLabel* label = text_;
-    QMetaObject::invokeMethod(
-        label, [label, value] { label->setText(value); }, Qt::QueuedConnection);
+    const std::string value = text ? text : "";
+    const TStatusBar* self = this;
+    mailbox::Post([self, value] {
+        if (LiveStatusBars().count(self) == 0) return;
+        TStatusBar* bar = const_cast<TStatusBar*>(self);
+        if (bar->bar_) bar->text_->setText(QString::fromStdString(value));
+    });
 }
 
 std::string TStatusBar::GetText() const {

@@ -115,4 +115,5 @@ class TStatusBar {
   private:
     QPointer<QStatusBar> bar_;
     QLabel* text_ = nullptr;  // a child of bar_
+    std::string shown_;
 };

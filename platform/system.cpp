@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QThread>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "mailbox.h"
 #include "testing.h"
 #include "window.h"
 
@@ -18,7 +18,7 @@ bool HaveApplication() {
 }
 
 bool OnWindowThread() {
-    return HaveApplication() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    return HaveApplication() && mailbox::OnWindowThread();
 }
 
 TWindow* captured = nullptr;
@@ -102,10 +102,7 @@ int Box(TWindow* owner, const char* text, const char* caption, unsigned type) {
         QWidget* parent = owner && owner->Widget() ? owner->Widget()->window() : nullptr;
         answer = ShowRealBox(parent, text, caption, type);
     };
-    if (OnWindowThread())
-        show();
-    else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), show, Qt::BlockingQueuedConnection);
+    mailbox::Call(show);
     return answer;
 }
 
@@ -122,8 +119,7 @@ int MessageBox(TWindow* owner, const char* text, const char* caption, unsigned t
 void MessageBeep(unsigned type) {
     platform_testing::hooks::RecordBeep(type);
     if (!HaveApplication()) return;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QApplication::beep(); }, Qt::QueuedConnection);
+    mailbox::Post([] { QApplication::beep(); });
 }
 
 void Sleep(unsigned milliseconds) {
@@ -156,7 +152,12 @@ void InvalidateRect(TWindow& window, const TRect* rect, bool erase) {
 
 void PostQuitMessage(int exitCode) {
     platform_testing::hooks::RecordQuit(exitCode);
-    if (QCoreApplication* app = QCoreApplication::instance())
+    if (QCoreApplication::instance() == nullptr) return;
+    // Posted, as a message would be: the loop ends when it gets there, also a loop that
+    // only starts later.
+    mailbox::Post([exitCode] {
         QMetaObject::invokeMethod(
-            app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); },
+            Qt::QueuedConnection);
+    });
 }

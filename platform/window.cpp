@@ -1,17 +1,16 @@
 #include "window.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QThread>
 #include <QWidget>
 #include <set>
 
 #include "application.h"
 #include "backbuffer.h"
 #include "frame.h"
+#include "mailbox.h"
 #include "resources.h"
 #include "system.h"
 
@@ -35,11 +34,6 @@ unsigned ModKeys(const QMouseEvent* e) {
 TPoint At(const QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     return TPoint(p.x(), p.y());
-}
-
-bool OnWindowThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app != nullptr && QThread::currentThread() == app->thread();
 }
 
 }  // namespace
@@ -120,6 +114,7 @@ TWindow::TWindow(TWindow* parent, const char* title)
     : buffer_(std::make_shared<TBackBuffer>(1, 1, TColor::White)),
       widget_(nullptr),
       title_(title ? title : "") {
+    mailbox::Start();
     widget_ = new TWindowWidget(this);
     if (parent != nullptr) widget_->setParent(parent->Widget());
     if (!title_.empty()) widget_->setWindowTitle(QString::fromStdString(title_));
@@ -188,10 +183,7 @@ bool TWindow::SetCursor(TModule* module, int id) {
         else
             widget->setCursor(Qt::ArrowCursor);
     };
-    if (OnWindowThread())
-        show();
-    else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), show, Qt::QueuedConnection);
+    mailbox::Post(show);
     return true;
 }
 
@@ -204,7 +196,7 @@ int TWindow::MessageBox(const char* text, const char* caption, unsigned type) {
 }
 
 void ShowDrawnWindows() {
-    if (!OnWindowThread()) return;
+    if (!mailbox::OnWindowThread()) return;
     // Copy: a paint may create or destroy windows.
     const std::set<TWindowWidget*> widgets = LiveWidgets();
     for (TWindowWidget* w : widgets)
