@@ -121,23 +121,28 @@ void TMoveGenerator::MakeMoveList(int* board, TPlayer player, TMoveList* list) {
         }
         return;
     }
+    // Plain steps, by origin and then in the piece's direction order. Each candidate is
+    // written unconditionally and kept by adding its bit to the count, which spares a
+    // hard-to-predict branch per square; a full list writes into a scratch buffer instead.
+    int scratch[3];
+    int n = 0;
     uint64_t pieces = StepSources(m, player);
     while (pieces) {
         const int s = __builtin_ctzll(pieces);
         pieces &= pieces - 1;
-        const int c = board[s];
-        const int first = (c & 1) * 2;
-        const int last = first + (c <= 1 ? 4 : 2);
+        const int first = player * 2;
+        const int last = first + int((m.kings >> s) & 1) * 2 + 2;
         for (int k = first; k < last; k++) {
             const int t = s + Directions[k];
-            if (board[t] == EMPTY && list->NumMoves < MOVES_PER_LIST) {
-                int* out = list->Moves[list->NumMoves++];
-                out[0] = s;
-                out[1] = t;
-                out[2] = 0;
-            }
+            const int free = int((m.empty >> t) & 1);
+            int* out = n < MOVES_PER_LIST ? list->Moves[n] : scratch;
+            out[0] = s;
+            out[1] = t;
+            out[2] = 0;
+            n += free & int(n < MOVES_PER_LIST);
         }
     }
+    list->NumMoves = n;
 }
 
 void TMoveGenerator::MakeMoveListAux(int square, int depth) {
