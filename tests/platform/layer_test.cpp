@@ -203,28 +203,36 @@ TEST_F(LayerTest, AcceleratorsComeFromTheirTable) {
     EXPECT_EQ(Frame().Widget()->menuBar()->actions().size(), 2);  // kept
 }
 
+// Sent directly, so that no test driver's idea of earlier clicks gets in.
+void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers mods, QPoint at) {
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, mods);
+    QApplication::sendEvent(w, &e);
+}
+
 TEST_F(LayerTest, MouseEventsReachTheWindowInClientPixels) {
     QWidget* w = Window().Widget();
-    QTest::mousePress(w, Qt::LeftButton, Qt::ShiftModifier, QPoint(7, 9));
-    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(8, 9));
-    QTest::mousePress(w, Qt::RightButton, Qt::ControlModifier, QPoint(20, 30));
-    QTest::mouseRelease(w, Qt::RightButton, {}, QPoint(20, 30));
+    const Qt::MouseButton none = Qt::NoButton, left = Qt::LeftButton, right = Qt::RightButton;
     Window().noteMoves = true;
-    QTest::mouseMove(w, QPoint(40, 41));
-    ASSERT_TRUE(ServeUntil([&] { return Window().mouse.size() == 4; }));
-    Window().noteMoves = false;
-    QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(3, 4));
-    QTest::mouseDClick(w, Qt::RightButton, {}, QPoint(21, 31));
-    const std::vector<std::string> seen = Window().mouse;
-    ASSERT_EQ(seen.size(), 6u);
-    EXPECT_EQ(seen[0], "ldown " + std::to_string(MK_LBUTTON | MK_SHIFT) + " 7,9");
-    EXPECT_EQ(seen[1], "lup 0 8,9");
-    EXPECT_EQ(seen[2], "rdown " + std::to_string(MK_RBUTTON | MK_CONTROL) + " 20,30");
-    EXPECT_EQ(seen[3], "move 0 40,41");
-    EXPECT_EQ(seen[4], "ldbl " + std::to_string(MK_LBUTTON) + " 3,4");
-    // The test driver still counts the left button as held here.
-    EXPECT_EQ(seen[5].substr(0, 5), "rdbl ");
-    EXPECT_EQ(seen[5].substr(seen[5].size() - 6), " 21,31");
+    SendMouse(w, QEvent::MouseButtonPress, left, left, Qt::ShiftModifier, {7, 9});
+    SendMouse(w, QEvent::MouseMove, none, left, {}, {8, 10});
+    SendMouse(w, QEvent::MouseButtonRelease, left, {}, {}, {8, 9});
+    SendMouse(w, QEvent::MouseButtonDblClick, left, left, {}, {3, 4});
+    SendMouse(w, QEvent::MouseButtonPress, right, right, Qt::ControlModifier, {20, 30});
+    SendMouse(w, QEvent::MouseButtonRelease, right, {}, {}, {20, 30});
+    SendMouse(w, QEvent::MouseButtonDblClick, right, right, {}, {21, 31});
+    SendMouse(w, QEvent::MouseMove, none, {}, {}, {40, 41});
+    EXPECT_EQ(Window().mouse, (std::vector<std::string>{
+                                  "ldown " + std::to_string(MK_LBUTTON | MK_SHIFT) + " 7,9",
+                                  "move " + std::to_string(MK_LBUTTON) + " 8,10",
+                                  "lup 0 8,9",
+                                  "ldbl " + std::to_string(MK_LBUTTON) + " 3,4",
+                                  "rdown " + std::to_string(MK_RBUTTON | MK_CONTROL) + " 20,30",
+                                  "rdbl " + std::to_string(MK_RBUTTON) + " 21,31",
+                                  "move 0 40,41",
+                              }));
+    // Moves without a button reach it too: the window tracks the mouse.
+    EXPECT_TRUE(w->hasMouseTracking());
 }
 
 TEST_F(LayerTest, PaintRunsForInvalidatedPartsOnTheBackBuffer) {
