@@ -44,9 +44,9 @@ class TBrush {
 
 // A device context: draws on a window's back buffer (or a memory picture) without
 // antialiasing, with a current pen, brush and position. Its own pen is black and 1 pixel
-// wide, its own brush white. Selecting an object keeps the one it replaces, and Restore puts
-// the device context's own back. Every call is safe from any thread; the window shows what
-// was drawn at its next paint, which drawing from another thread requests by itself.
+// wide, its own brush white; Restore puts them back after others were selected. Every call is
+// safe from any thread; the window shows what was drawn at its next paint, which drawing
+// requests by itself.
 class TDC {
   public:
     virtual ~TDC();

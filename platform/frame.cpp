@@ -39,6 +39,12 @@ const TMenuEntry* FindEntry(const std::vector<TMenuEntry>& items, unsigned id) {
     return nullptr;
 }
 
+bool OwnedBy(const QObject* object, const QObject* owner) {
+    for (const QObject* o = object; o != nullptr; o = o->parent())
+        if (o == owner) return true;
+    return false;
+}
+
 }  // namespace
 
 // The Qt side of the frame: asks before closing.
@@ -98,10 +104,18 @@ bool TDecoratedFrame::AssignMenu(const char* name) {
     if (!resources::LoadMenu(name ? name : "", bar)) return false;
     menu_ = std::move(bar);
     QMenuBar* menuBar = widget_->menuBar();
+    // A menu assigned before goes with its items.
+    for (QMenu* old : menus_) {
+        for (auto& [id, actions] : actions_)
+            std::erase_if(actions, [old](QAction* a) { return OwnedBy(a, old); });
+        delete old;
+    }
+    menus_.clear();
     menuBar->clear();
     for (const TMenuEntry& popup : menu_) {
         QMenu* menu = menuBar->addMenu(QString::fromStdString(popup.text));
         menu->menuAction()->setData(popup.id);
+        menus_.push_back(menu);
         BuildMenu(menu, popup.items);
     }
     if (controlBar_) controlBar_->ApplyHints();

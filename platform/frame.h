@@ -86,6 +86,7 @@ class TDecoratedFrame {
     std::vector<TMenuEntry> menu_;
     std::vector<TAccelerator> accelerators_;
     std::map<unsigned, std::vector<QAction*>> actions_;
+    std::vector<QMenu*> menus_;  // the menu bar's popups
     bool trackMenuSelection_;
     bool closing_ = false;
 };

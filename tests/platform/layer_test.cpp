@@ -203,6 +203,19 @@ TEST_F(LayerTest, AcceleratorsComeFromTheirTable) {
     EXPECT_EQ(Frame().Widget()->menuBar()->actions().size(), 2);  // kept
 }
 
+TEST_F(LayerTest, AssigningTheMenuAgainReplacesItsItems) {
+    ASSERT_TRUE(Frame().AssignMenu("TEST"));
+    EXPECT_EQ(Frame().Widget()->menuBar()->actions().size(), 2);
+    EXPECT_EQ(Frame().Widget()->findChildren<QMenu*>().size(), 3);  // two popups and one inside
+    // The enablers reach the new items and the buttons, nothing else.
+    Window().newEnabled = false;
+    Frame().UpdateCommands();
+    EXPECT_FALSE(MenuAction(Frame(), 11)->isEnabled());
+    EXPECT_FALSE(ToolbarButtons(Frame())[0]->isEnabled());
+    Frame().Widget()->menuBar()->actions()[0]->menu()->actions()[0]->trigger();
+    EXPECT_EQ(Window().newCount, 0);
+}
+
 // Sent directly, so that no test driver's idea of earlier clicks gets in.
 void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
                Qt::KeyboardModifiers mods, QPoint at) {
