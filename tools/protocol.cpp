@@ -248,11 +248,16 @@ void TEngineProtocol::StartSearch(const TSearchLimits& limits, int moveTimeMs) {
 void TEngineProtocol::SearchThread(TPosition start, TSearchLimits limits) {
     TSearchOutcome outcome;
     Think(start, limits, outcome);
+    // Done before the answer is printed: a controller that reacts to bestmove at once must
+    // not find the search still running. A command read meanwhile joins this thread, so it
+    // is answered after bestmove.
+    {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        searchDone = true;
+        doneSignal.notify_all();
+    }
     out.Line("info " + outcome.report);
     out.Line("bestmove " + FullMoveText(outcome.move));
-    std::lock_guard<std::mutex> lock(doneMutex);
-    searchDone = true;
-    doneSignal.notify_all();
 }
 
 void TEngineProtocol::TimerThread(int moveTimeMs) {
