@@ -41,25 +41,28 @@ struct TSideMasks {
 };
 
 #if defined(__SSE2__)
-inline uint64_t Bits(__m128i equal, int shift) {
-    return uint64_t(_mm_movemask_ps(_mm_castsi128_ps(equal))) << shift;
+inline uint64_t ByteMask(__m128i bytes, __m128i code) {
+    return uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, code))));
 }
 
 inline TSideMasks Scan(const int* board, int player) {
-    const __m128i empty = _mm_set1_epi32(EMPTY);
-    const __m128i king = _mm_set1_epi32(player);
-    const __m128i man = _mm_set1_epi32(player + 2);
-    const __m128i otherKing = _mm_set1_epi32(1 - player);
-    const __m128i otherMan = _mm_set1_epi32(3 - player);
+    const __m128i empty = _mm_set1_epi8(EMPTY);
+    const __m128i king = _mm_set1_epi8(char(player));
+    const __m128i man = _mm_set1_epi8(char(player + 2));
+    const __m128i otherKing = _mm_set1_epi8(char(1 - player));
+    const __m128i otherMan = _mm_set1_epi8(char(3 - player));
     TSideMasks m{0, 0, 0, 0};
-    // Indices 8 to 47 in groups of four; the frame squares among them match no code.
-    for (int s = 8; s < 48; s += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(board + s));
-        m.empty |= Bits(_mm_cmpeq_epi32(v, empty), s);
-        m.kings |= Bits(_mm_cmpeq_epi32(v, king), s);
-        m.men |= Bits(_mm_cmpeq_epi32(v, man), s);
-        m.opponent |=
-            Bits(_mm_or_si128(_mm_cmpeq_epi32(v, otherKing), _mm_cmpeq_epi32(v, otherMan)), s);
+    // Indices 0 to 47, sixteen at a time, narrowed to bytes (codes are 0 to 5) so that one
+    // compare tests sixteen squares; the frame squares among them match no piece code.
+    for (int s = 0; s < 48; s += 16) {
+        const __m128i* p = reinterpret_cast<const __m128i*>(board + s);
+        const __m128i low = _mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
+        const __m128i high = _mm_packs_epi32(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3));
+        const __m128i bytes = _mm_packs_epi16(low, high);
+        m.empty |= ByteMask(bytes, empty) << s;
+        m.kings |= ByteMask(bytes, king) << s;
+        m.men |= ByteMask(bytes, man) << s;
+        m.opponent |= (ByteMask(bytes, otherKing) | ByteMask(bytes, otherMan)) << s;
     }
     return m;
 }
