@@ -136,12 +136,7 @@ TMoveInfo TSearcher::AlphaBetaHash0(int* board, int depth, TPlayer player, int u
         PrintIntermetdiateInfo(TMoveInfo{entry.score, list.Moves[0], false, SecondsSinceStart()}, 1,
                                1, list.Moves[0], n);
 
-    TMaterial material;
-    material.SetBoard(board);
-    material.doubleCorners[0] = 14;
-    material.doubleCorners[1] = 10;
-    material.doubleCorners[2] = 44;
-    material.doubleCorners[3] = 40;
+    const TMaterial material = RootMaterial(board);
 
     const TPlayer other = Other(player);
     int* saved = undoBuffers[0];

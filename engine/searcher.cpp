@@ -98,12 +98,7 @@ int TSearcher::AlphaBeta(int* board, int depth, TPlayer player, int alpha, int b
 TMoveInfo TSearcher::AlphaBeta0(int* board, int depth, TPlayer player) {
     TMoveList& list = moveLists[0];
     TMoveGenerator.MakeMoveList(board, player, &list);
-    TMaterial material;
-    material.SetBoard(board);
-    material.doubleCorners[0] = 14;
-    material.doubleCorners[1] = 10;
-    material.doubleCorners[2] = 44;
-    material.doubleCorners[3] = 40;
+    const TMaterial material = RootMaterial(board);
 
     const TPlayer other = Other(player);
     int alpha = -10000;

@@ -98,6 +98,16 @@ class TSearcher {
         return material.GetPosEval(player, board) + material.GetMatEval(player);
     }
     void WriteReport(const TMoveInfo& info, bool rate);
+    // The summary a root search builds once: the board's pieces and the four double corners.
+    static TMaterial RootMaterial(int* board) {
+        TMaterial material;
+        material.SetBoard(board);
+        material.doubleCorners[0] = 14;
+        material.doubleCorners[1] = 10;
+        material.doubleCorners[2] = 44;
+        material.doubleCorners[3] = 40;
+        return material;
+    }
 };
 
 extern class TSearcher TSearcher;
