@@ -114,22 +114,18 @@ void TGraphics::DrawPiece(int square, TDC& dc, int piece) {
     dc.SelectObject(TBrush(side));
     const int M = T + H / 2;
     const int B1 = M + H / 2;
-    dc.MoveTo(L, M);
-    dc.LineTo(L, B1);
-    dc.MoveTo(R - 1, M);
-    dc.LineTo(R - 1, B1 + 1);
-    dc.Arc(L, M, R, M + H, L, B1, R, B1);
-    dc.ExtFloodFill(TPoint(L + 2, B1), TColor::Black, FLOODFILLBORDER);
-
-    if (king) {
-        const int B2 = B1 + H / 2;
+    // A band: the two side lines down from the middle, the lower half of an ellipse whose
+    // top is at arcTop, and the fill between them.
+    auto band = [&](int arcTop, int bottom) {
         dc.MoveTo(L, M);
-        dc.LineTo(L, B2);
+        dc.LineTo(L, bottom);
         dc.MoveTo(R - 1, M);
-        dc.LineTo(R - 1, B2 + 1);
-        dc.Arc(L, B1, R, B1 + H, L, B2, R, B2);
-        dc.ExtFloodFill(TPoint(L + 2, B2), TColor::Black, FLOODFILLBORDER);
-    }
+        dc.LineTo(R - 1, bottom + 1);
+        dc.Arc(L, arcTop, R, arcTop + H, L, bottom, R, bottom);
+        dc.ExtFloodFill(TPoint(L + 2, bottom), TColor::Black, FLOODFILLBORDER);
+    };
+    band(M, B1);
+    if (king) band(B1, B1 + H / 2);
     dc.RestoreBrush();
 }
 

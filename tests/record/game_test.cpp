@@ -6,26 +6,15 @@
 #include <vector>
 
 #include "boards.h"
+#include "games.h"
 #include "movegen.h"
 
 namespace {
-
-std::vector<int> Board(const int* b) {
-    return std::vector<int>(b, b + BOARD_SIZE);
-}
 
 std::vector<int> StartBoard() {
     int b[BOARD_SIZE];
     TMoveGenerator.InitBoard(b);
     return Board(b);
-}
-
-// Walks the list from the sentinel: the moves as vectors.
-std::vector<std::vector<int>> Moves(const Game& game) {
-    std::vector<std::vector<int>> moves;
-    for (const GameNode* n = game.head->next; n != nullptr; n = n->next)
-        moves.push_back(MoveVector(n->move));
-    return moves;
 }
 
 // The node reached by following position links from the sentinel.

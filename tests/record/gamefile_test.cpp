@@ -13,23 +13,14 @@
 #include "headless.h"
 #include "movegen.h"
 
+#include "games.h"
+
 namespace {
 
 const char CORRUPT_TEXT[] =
     "The file you tried to open contains errors.\nIt means:  the file is not a checkers game\n"
     "saved by Quorl  using binary format or it\nis corrupted.";
 const char TAIL[] = "\nQuorl - checkers game file.";
-
-std::vector<int> Board(const int* b) {
-    return std::vector<int>(b, b + BOARD_SIZE);
-}
-
-std::vector<std::vector<int>> Moves(const Game& game) {
-    std::vector<std::vector<int>> moves;
-    for (const GameNode* n = game.head->next; n != nullptr; n = n->next)
-        moves.push_back(MoveVector(n->move));
-    return moves;
-}
 
 std::string Write(const Game& game) {
     std::ostringstream out(std::ios::binary);

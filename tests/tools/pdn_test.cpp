@@ -17,18 +17,9 @@
 #include "movegen.h"
 #include "notation.h"
 
+#include "games.h"
+
 namespace {
-
-std::vector<int> Board(const int* b) {
-    return std::vector<int>(b, b + BOARD_SIZE);
-}
-
-std::vector<std::vector<int>> Moves(const Game& game) {
-    std::vector<std::vector<int>> moves;
-    for (const GameNode* n = game.head->next; n != nullptr; n = n->next)
-        moves.push_back(MoveVector(n->move));
-    return moves;
-}
 
 // The moves as the short text "11-15" / "4x18".
 std::vector<std::string> Texts(const Game& game) {
