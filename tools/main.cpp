@@ -5,10 +5,8 @@
 
 #include "bench.h"
 #include "output.h"
-#include "protocol.h"
-#ifdef TOOLS_HAVE_PDN
 #include "pdn.h"
-#endif
+#include "protocol.h"
 
 namespace {
 
@@ -46,13 +44,8 @@ int main(int argc, char** argv) {
     }
     if ((std::strcmp(command, "pdn") == 0 && argc == 3) ||
         (std::strcmp(command, "qrl") == 0 && argc == 4)) {
-#ifdef TOOLS_HAVE_PDN
         if (command[0] == 'p') return PdnExport(argv[2], std::cout, std::cerr);
         return PdnImport(argv[2], argv[3], std::cerr);
-#else
-        std::fputs("quorl-engine: built without PDN support\n", stderr);
-        return 1;
-#endif
     }
     return Usage();
 }

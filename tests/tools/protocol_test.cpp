@@ -324,7 +324,6 @@ TEST(CommandLine, UnknownArgumentsGetTheUsage) {
     }
 }
 
-#ifdef TOOLS_HAVE_PDN
 TEST(CommandLine, ConvertsBetweenPdnAndGameFiles) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("quorl-engine-test-" + std::to_string(getpid()));
@@ -351,6 +350,5 @@ TEST(CommandLine, ConvertsBetweenPdnAndGameFiles) {
     EXPECT_NE(RunWith({"pdn", missing}).second, 0);
     std::filesystem::remove_all(dir);
 }
-#endif
 
 }  // namespace
