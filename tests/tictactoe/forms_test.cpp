@@ -188,6 +188,25 @@ TEST_F(Controls, PictureBoxClicksOnlyForALeftPressAndReleaseOverIt) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(Controls, ClickInsideANestedBoxIsOnlyTheInnerBoxs) {
+    PictureBox outer(form);
+    outer.Move(0, 0, 3000, 3000);
+    PictureBox inner(form, &outer);
+    inner.Move(150, 150, 855, 855);
+    outer.show();
+    int outerClicks = 0, innerClicks = 0;
+    outer.OnClick([&] { outerClicks++; });
+    inner.OnClick([&] { innerClicks++; });
+
+    QTest::mouseClick(&inner, Qt::LeftButton);
+    EXPECT_EQ(innerClicks, 1);
+    EXPECT_EQ(outerClicks, 0);
+
+    QTest::mouseClick(&outer, Qt::LeftButton, {}, QPoint(150, 150));  // beside the inner box
+    EXPECT_EQ(innerClicks, 1);
+    EXPECT_EQ(outerClicks, 1);
+}
+
 TEST_F(Controls, PictureBoxShowsItsPictureOnItsBackColour) {
     QPixmap red(10, 10);
     red.fill(Qt::red);

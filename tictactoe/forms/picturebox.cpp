@@ -60,19 +60,25 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     painter.drawPixmap(inside.topLeft(), picture_.Pixmap());
 }
 
+// The left button's press and release are taken here, so that they do not travel on to the
+// box that holds this one and raise its Click as well.
 void PictureBox::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) pressed_ = true;
     QFrame::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        event->accept();
+    }
 }
 
 // A press that moved off the box before its release is no click.
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+    QFrame::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton) {
+        event->accept();
         const bool click = pressed_ && rect().contains(event->position().toPoint());
         pressed_ = false;
         if (click && click_) click_();
     }
-    QFrame::mouseReleaseEvent(event);
 }
 
 }  // namespace forms
