@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTest>
 #include <vector>
@@ -205,6 +206,25 @@ TEST_F(Controls, ClickInsideANestedBoxIsOnlyTheInnerBoxs) {
     QTest::mouseClick(&outer, Qt::LeftButton, {}, QPoint(150, 150));  // beside the inner box
     EXPECT_EQ(innerClicks, 1);
     EXPECT_EQ(outerClicks, 1);
+}
+
+TEST_F(Controls, DoubleClickRaisesOneClick) {
+    PictureBox box(form);
+    box.Move(0, 0, 855, 855);
+    box.show();
+    int clicks = 0;
+    box.OnClick([&] { clicks++; });
+    // What the window system sends for a double-click: press, release, double-click, release.
+    const QPoint at(5, 5);
+    QTest::mousePress(&box, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(at), box.mapToGlobal(QPointF(at)),
+                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &second);
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseClick(&box, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(Controls, PictureBoxShowsItsPictureOnItsBackColour) {

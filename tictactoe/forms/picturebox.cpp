@@ -70,6 +70,17 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
     }
 }
 
+// The second press of a double-click is a double-click, not another Click: a player who
+// double-clicks a cell makes one move, not two.
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = false;
+        event->accept();
+        return;
+    }
+    QFrame::mouseDoubleClickEvent(event);
+}
+
 // A press that moved off the box before its release is no click.
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);

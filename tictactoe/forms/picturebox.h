@@ -36,6 +36,7 @@ class PictureBox : public Control<QFrame> {
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
     bool SetRole(QPalette::ColorRole role, ColorCode code);
