@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_support.h"
+#include "random.h"
 
 namespace {
 
@@ -64,6 +65,34 @@ TEST(HashTable, KeysAreTheSameInEveryTable) {
     EXPECT_EQ(other.whiteLockKey, HashTable->whiteLockKey);
     // The keys are drawn straight after seeding: the first draw is the first uniform value.
     EXPECT_EQ(other.indexKeys[10][0], int(0.5873639583587646 * 262145));
+}
+
+// Replays the generator from the table's seeds: every key number is the next draw, square by
+// square and piece by piece, index keys before lock keys, then the side numbers.
+TEST(HashTable, KeyNumbersAreDrawnInTheirFixedOrder) {
+    struct Case {
+        int buckets;
+        int limit;
+    } cases[] = {{HASH_BUCKETS, 262144}, {5, 8}};
+    for (Case c : cases) {
+        THashTable table(c.buckets, 1);
+        RandomInitialise(21802, 29373);
+        auto draw = [&c] { return int(RandomUniform() * (c.limit + 1)); };
+        for (int s = 10; s <= 44; s++)
+            for (int p = 0; p < 4; p++) ASSERT_EQ(table.indexKeys[s][p], draw()) << s << "/" << p;
+        for (int s = 10; s <= 44; s++)
+            for (int p = 0; p < 4; p++) ASSERT_EQ(table.lockKeys[s][p], draw()) << s << "/" << p;
+        const int blackIndex = draw();
+        int whiteIndex = draw();
+        while (whiteIndex == blackIndex) whiteIndex = draw();
+        const int blackLock = draw();
+        int whiteLock = draw();
+        while (whiteLock == blackLock) whiteLock = draw();
+        EXPECT_EQ(table.blackIndexKey, blackIndex) << c.buckets;
+        EXPECT_EQ(table.whiteIndexKey, whiteIndex) << c.buckets;
+        EXPECT_EQ(table.blackLockKey, blackLock) << c.buckets;
+        EXPECT_EQ(table.whiteLockKey, whiteLock) << c.buckets;
+    }
 }
 
 TEST(HashTable, SideToMoveChangesBothKeys) {
