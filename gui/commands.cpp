@@ -49,6 +49,12 @@ void TQuorlWindow::SaveFile() {
         return;
     }
     out << GameRecord;
+    // A write that failed (a full disk) must not mark the game as saved.
+    out.close();
+    if (!out) {
+        MessageBox("Unable to save file", "File Error", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     char text[64];
     std::snprintf(text, sizeof text, "game saved ~ %d moves", GameRecord.moveCount);
     Show(text);

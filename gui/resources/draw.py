@@ -253,7 +253,7 @@ def hand():
 CURSORS = {
     800: (lambda: man_cursor('s', 'd', False), (15, 15)),
     801: (lambda: man_cursor('r', 'm', False), (15, 15)),
-    802: (lambda: man_cursor('w', 's', True), (15, 15)),
+    802: (lambda: man_cursor('s', 'd', True), (15, 15)),
     803: (lambda: man_cursor('r', 'm', True), (15, 15)),
     804: (hand, (0, 0)),
 }

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "backbuffer.h"
 #include "command_ids.h"
@@ -386,6 +387,26 @@ TEST_F(CanCloseTest, AFileThatCannotBeWrittenIsReportedAndKeepsTheGameChanged) {
     EXPECT_TRUE(Window().Untitled);
 }
 
+TEST_F(CanCloseTest, AFileThatOpensButCannotTakeTheGameIsReportedAndKeepsTheGameChanged) {
+    // Opening succeeds, every write fails: the disk is full.
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    Window().Changed = true;
+    platform_testing::AnswerMessageBoxes(
+        [](const platform_testing::TShownBox&) { return int(IDOK); });
+    platform_testing::AnswerFileDialogs([](const platform_testing::TFileDialogShown&) {
+        return std::optional<std::string>("/dev/full");
+    });
+    EXPECT_TRUE(Frame().Dispatch(CM_FILESAVE));
+    const auto shown = platform_testing::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Unable to save file");
+    EXPECT_EQ(shown[0].caption, "File Error");
+    EXPECT_EQ(shown[0].style, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_TRUE(Window().Changed);
+    EXPECT_TRUE(Window().Untitled);
+    EXPECT_EQ(StatusBar->GetText(), "");
+}
+
 TEST_F(QuorlTest, ExitEndsTheProgramWithoutTheQuestion) {
     Window().Changed = true;
     Frame().Widget()->activateWindow();
@@ -549,6 +570,29 @@ TEST(QuorlResources, PicturesHaveTheirSizesColoursAndHotSpots) {
         ASSERT_TRUE(resources::LoadCursor(id, picture, x, y)) << id;
         EXPECT_EQ(picture.size(), QSize(32, 32));
         EXPECT_EQ(QPoint(x, y), id == 804 ? QPoint(0, 0) : QPoint(15, 15)) << id;
+    }
+    // The dragged pieces wear the board's colours: top face, side band and black outlines.
+    const TGraphics board;
+    const struct {
+        int id;
+        TColor top, side;
+    } pieces[] = {{800, board.WhiteTopColor, board.WhiteSideColor},
+                  {801, board.BlackTopColor, board.BlackSideColor},
+                  {802, board.WhiteTopColor, board.WhiteSideColor},
+                  {803, board.BlackTopColor, board.BlackSideColor}};
+    for (const auto& p : pieces) {
+        QPixmap picture;
+        int x = 0, y = 0;
+        ASSERT_TRUE(resources::LoadCursor(p.id, picture, x, y));
+        const QImage image = picture.toImage();
+        std::set<std::uint32_t> colours;
+        for (int py = 0; py < image.height(); py++)
+            for (int px = 0; px < image.width(); px++)
+                if (qAlpha(image.pixel(px, py)) == 255)
+                    colours.insert(image.pixel(px, py) & 0xffffff);
+        EXPECT_EQ(colours,
+                  (std::set<std::uint32_t>{TColor::Black.Rgb(), p.top.Rgb(), p.side.Rgb()}))
+            << p.id;
     }
     const QList<QSize> sizes = resources::LoadIcon("IDI_QUORL").availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));
