@@ -88,6 +88,37 @@ TEST(GetComputerMove, WinInZeroEndsTheRootLoop) {
     EXPECT_EQ(r.report, "19-23  Score=win in 0  Depth:1/2   Evals:2  Nodes:4");
 }
 
+// Nodes from ply 39 on are evaluated whatever depth is left, so no node reaches past the
+// per-ply lists; a side without a move there still scores as lost.
+TEST(AlphaBeta, DeepestPlyIsEvaluatedWhateverDepthRemains) {
+    int start[55];
+    TMoveGenerator.InitBoard(start);
+    const struct {
+        int ply;
+        int depth;
+        int score;
+        long nodes;
+        long evals;
+        int maxPly;
+    } cases[] = {
+        {39, 5, 0, 1, 1, 39},
+        // The seven replies stand at ply 39 with a ply still to go.
+        {38, 2, 0, 8, 7, 39},
+    };
+    for (const auto& c : cases) {
+        class TSearcher fresh;
+        EXPECT_EQ(fresh.AlphaBeta(start, c.depth, BLACK, -INFINITY, INFINITY, c.ply), c.score)
+            << c.ply;
+        EXPECT_EQ(fresh.Nodes(), c.nodes) << c.ply;
+        EXPECT_EQ(fresh.Evals(), c.evals) << c.ply;
+        EXPECT_EQ(fresh.MaxPly(), c.maxPly) << c.ply;
+    }
+    class TSearcher fresh;
+    TestBoard blocked{{10, WMAN}, {14, BMAN}, {15, BMAN}, {20, BMAN}};
+    EXPECT_EQ(fresh.AlphaBeta(blocked.data(), 5, WHITE, -INFINITY, INFINITY, 39), 39 - 10001);
+    EXPECT_EQ(fresh.Evals(), 0);
+}
+
 TEST(GetComputerMove, EqualScoresKeepTheMoveGeneratedFirst) {
     int board[55];
     TMoveGenerator.InitBoard(board);
