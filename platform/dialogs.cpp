@@ -114,6 +114,8 @@ QDialog* TDialog::Build(int resourceId, QWidget* parent) {
     auto px = [&](int du) { return int(du * baseX / 4 + 0.5); };
     auto py = [&](int du) { return int(du * baseY / 8 + 0.5); };
     dialog->setFixedSize(px(res.cx), py(res.cy));
+    // Where it stands, from the top-left corner of its owner's client area (Execute).
+    dialog->setProperty("dialogOrigin", QPoint(px(res.x), py(res.y)));
 
     for (const TDialogControl& c : res.controls) {
         QWidget* w = nullptr;
@@ -163,6 +165,8 @@ QDialog* TDialog::Build(int resourceId, QWidget* parent) {
 int TDialog::Execute() {
     QDialog* dialog = Build(resourceId_, Owner(parent_));
     if (dialog == nullptr) return -1;
+    if (parent_ && parent_->Widget())
+        dialog->move(parent_->Widget()->mapToGlobal(dialog->property("dialogOrigin").toPoint()));
     int result = IDCANCEL;
     if (!platform_testing::hooks::AnswerDialog(resourceId_, *dialog, result)) {
         const int code = dialog->exec();

@@ -524,6 +524,9 @@ TEST_F(QuorlTest, AboutShowsTheDialogOfItsResource) {
         const double by = fm.height();
         EXPECT_EQ(d.width(), int(277 * bx / 4 + 0.5));
         EXPECT_EQ(d.height(), int(140 * by / 8 + 0.5));
+        // At (21, 12) from the board window's top-left corner.
+        EXPECT_EQ(d.pos(), Window().Widget()->mapToGlobal(
+                               QPoint(int(21 * bx / 4 + 0.5), int(12 * by / 8 + 0.5))));
         auto* note = d.findChild<QPlainTextEdit*>("101");
         auto* web = d.findChild<QLineEdit*>("102");
         auto* mail = d.findChild<QLineEdit*>("103");
