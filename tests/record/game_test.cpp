@@ -259,6 +259,7 @@ TEST(GameRecord, ReplayCrownsAManEndingOnTheFarRow) {
         {"king stays a king", TestBoard({{41, WKING}}), WHITE, {41, 37}, WKING},
         {"king on the back row", TestBoard({{15, BKING}}), BLACK, {15, 10}, BKING},
         {"man off the back rows", TestBoard({{28, WMAN}}), WHITE, {28, 32}, WMAN},
+        {"white man one row short of crowning", TestBoard({{35, WMAN}}), WHITE, {35, 40}, WMAN},
     };
     for (const Case& c : cases) {
         Game game;
