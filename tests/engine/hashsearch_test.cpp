@@ -306,6 +306,169 @@ TEST_F(HashSearch, ProgressLines) {
     EXPECT_NE(watch.progress[1].find("(2/7)  "), std::string::npos);
 }
 
+// One node of the hash search, searched on its own.
+class HashNode : public EngineTest {
+  protected:
+    int Node(TestBoard& board, TPlayer side, int depth, int alpha, int beta, int ply) {
+        int k1, k2;
+        HashTable->GenerateKey(board.data(), side, k1, k2);
+        return TSearcher.AlphaBetaHash(board.data(), depth, side, alpha, beta, ply, k1, k2,
+                                       MaterialOf(board.data()));
+    }
+    // The entry of the position, or of the position after move when one is given.
+    static bool Stored(TestBoard& board, TPlayer side, THashEntry& entry, int* move = nullptr) {
+        int k1, k2;
+        HashTable->GenerateKey(board.data(), side, k1, k2);
+        if (move) HashTable->UpdateKey(board.data(), move, k1, k2);
+        entry.lock = k2;
+        return HashTable->Seek(entry, k1);
+    }
+    static void Put(TestBoard& board, TPlayer side, int bound, int score, int best, int depth) {
+        int k1, k2;
+        HashTable->GenerateKey(board.data(), side, k1, k2);
+        THashEntry e{(unsigned char)bound, k2, short(score), (signed char)best, short(depth), 0};
+        HashTable->Add(e, k1);
+    }
+    static int StaticEval(TestBoard& board, TPlayer side) {
+        const TMaterial m = MaterialOf(board.data());
+        return m.GetPosEval(side, board.data()) + m.GetMatEval(side);
+    }
+};
+
+TEST_F(HashNode, AnswersFromTheTableFromPlySixOn) {
+    TestBoard board = Start();
+    struct Case {
+        const char* what;
+        int bound, score, depth, ply;
+        bool answered;
+        int value;
+    } cases[] = {
+        {"exact, deep enough", 0, 50, 40, 6, true, 50},
+        {"exact, one unit short", 0, 50, 39, 6, false, 0},
+        {"exact, but above ply 6", 0, 50, 90, 5, false, 0},
+        {"lower bound at beta", 1, 100, 40, 6, true, 100},
+        {"lower bound below beta", 1, 99, 40, 6, false, 0},
+        {"upper bound at alpha", 2, -100, 40, 6, true, -100},
+        {"upper bound above alpha", 2, -99, 40, 6, false, 0},
+        {"win kept relative to its node", 0, 9990, 40, 8, true, 9982},
+        {"loss kept relative to its node", 0, -9990, 40, 8, true, -9982},
+    };
+    for (const Case& c : cases) {
+        HashTable->Flush();
+        Put(board, BLACK, c.bound, c.score, 0, c.depth);
+        TSearcher.nodes = 0;
+        // 45 units: an entry of 40 (45 less its fraction of a ply) is deep enough.
+        const int v = Node(board, BLACK, 45, -100, 100, c.ply);
+        if (c.answered) {
+            EXPECT_EQ(TSearcher.nodes, 1) << c.what;
+            EXPECT_EQ(v, c.value) << c.what;
+        } else {
+            EXPECT_GT(TSearcher.nodes, 1) << c.what;
+        }
+    }
+}
+
+TEST_F(HashNode, StoresWinsRelativeToItselfAndForcedNodesDeeper) {
+    // White's only move takes Black's last piece: the opponent has no move at ply 7.
+    TestBoard board{{28, WMAN}, {33, BMAN}};
+    EXPECT_EQ(Node(board, WHITE, 45, -10000, 10000, 6), 10000 - 6);
+    THashEntry e;
+    ASSERT_TRUE(Stored(board, WHITE, e));
+    EXPECT_EQ(int(e.bound), 0);
+    EXPECT_EQ(int(e.score), 10000);  // 9994 + the ply it was found at
+    EXPECT_EQ(int(e.bestMoveIndex), 0);
+    EXPECT_EQ(int(e.depth), 46);  // one unit more for the only move
+}
+
+TEST_F(HashNode, FutilityReductionAndItsReSearch) {
+    // White's one man must take two of Black's three men: far behind before the capture.
+    TestBoard board{{20, WMAN}, {24, BMAN}, {33, BMAN}, {16, BMAN}};
+    const int s = StaticEval(board, WHITE);
+
+    // Called with 30, plus 1 for the only move: the plain search below reaches 3 plies
+    // further, or 2 when the node is reduced and the move is not searched again.
+    struct Case {
+        const char* what;
+        int ply, alpha, beta;
+        int storedDepth, reach, bound;
+    } cases[] = {
+        {"not reduced above ply 6", 5, s + 80, 10000, 31, 3, 0},
+        {"not reduced when less than 80 below alpha", 6, s + 79, 10000, 31, 3, 0},
+        // Reduced: stored two plies below its depth; the move reached alpha, so it was
+        // searched again at full depth.
+        {"reduced, the move reaches alpha", 6, s + 80, 10000, 11, 3, 0},
+        // The capture comes out near 0: it reaches a beta of -50 (a window narrow enough
+        // to reduce the child in turn would hide the full-depth search).
+        {"reduced, the move reaches beta", 6, s + 80, -50, 11, 3, 1},
+        {"reduced, the move fails low", 6, 1000, 10000, 11, 2, 2},
+    };
+    for (const Case& c : cases) {
+        HashTable->Flush();
+        TSearcher.maxPly = 0;
+        const int v = Node(board, WHITE, 30, c.alpha, c.beta, c.ply);
+        // A node failing low returns alpha.
+        EXPECT_EQ(v > c.alpha, c.bound != 2) << c.what;
+        EXPECT_EQ(v >= c.beta, c.bound == 1) << c.what;
+        EXPECT_EQ(TSearcher.maxPly - c.ply, c.reach) << c.what;
+        THashEntry node;
+        ASSERT_TRUE(Stored(board, WHITE, node)) << c.what;
+        EXPECT_EQ(int(node.depth), c.storedDepth) << c.what;
+        EXPECT_EQ(int(node.bound), c.bound) << c.what;
+    }
+}
+
+TEST_F(HashNode, FirstMoveOfAKnownNodeWithManyMovesGoesDeeper) {
+    TestBoard board = Start();
+    TMoveList list;
+    TMoveGenerator.MakeMoveList(board.data(), BLACK, &list);
+    ASSERT_EQ(list.NumMoves, 7);
+    const int hashMove = 4;
+    for (bool known : {false, true}) {
+        HashTable->Flush();
+        TKillers.ClearKillers();
+        if (known) Put(board, BLACK, 2, 0, hashMove, 0);  // found, too shallow to answer
+        Node(board, BLACK, 50, -10000, 10000, 6);
+        for (int i = 0; i < list.NumMoves; i++) {
+            THashEntry child;
+            ASSERT_TRUE(Stored(board, BLACK, child, list.Moves[i])) << i;
+            // The first searched move gets SINGULAR_EXTENSION on top of the ply it costs.
+            EXPECT_EQ(int(child.depth), known && i == hashMove ? 42 : 40) << known << " " << i;
+        }
+    }
+}
+
+TEST_F(HashSearch, FirstRootMoveGoesDeeperFromTheSecondIteration) {
+    TestBoard board = Start();
+    TMoveList list;
+    TMoveGenerator.MakeMoveList(board.data(), BLACK, &list);
+    const int hashMove = 2;
+    int k1, k2;
+    HashTable->GenerateKey(board.data(), BLACK, k1, k2);
+    struct Case {
+        bool found, first;
+        int depth;
+    } cases[] = {{true, false, 44}, {true, true, 40}, {false, false, 40}};
+    for (const Case& c : cases) {
+        HashTable->Flush();
+        TKillers.ClearKillers();
+        for (int& r : TSearcher.rootScore) r = 0;
+        if (c.found) {
+            THashEntry e{2, k2, 0, (signed char)hashMove, 0, 0};
+            HashTable->Add(e, k1);
+        }
+        FirstIteration = c.first;
+        TSearcher.AlphaBetaHash0(board.data(), 50, BLACK, 10000, -10000);
+        const int first = c.found ? hashMove : TSearcher.moveIndex[0][0];
+        int c1 = k1, c2 = k2;
+        HashTable->UpdateKey(board.data(), list.Moves[first], c1, c2);
+        THashEntry child;
+        child.lock = c2;
+        ASSERT_TRUE(HashTable->Seek(child, c1));
+        EXPECT_EQ(int(child.depth), c.depth) << c.found << c.first;
+    }
+    FirstIteration = true;
+}
+
 TEST(HashSearchText, ProgressLineLayout) {
     int best[] = {33, 28, 0}, next[] = {32, 28, 24, 0};
     TSearcher.iterDepth = 11;

@@ -116,6 +116,69 @@ TEST_F(Ordering, FreePathBonuses) {
     }
 }
 
+// Every row of the free-path table: the bonus with its squares empty, and none as soon as
+// one of them is taken (of an either-or pair, only when both are).
+TEST_F(Ordering, FreePathTable) {
+    struct Row {
+        int mover, from, to, bonus;
+        std::vector<int> empty;
+        std::vector<int> either;  // one of these two empty is enough
+        int noKing;               // must not hold the other side's king (0: no such square)
+    } rows[] = {
+        {WMAN, 28, 32, 23, {37, 41, 42}, {}, 0},
+        {WMAN, 29, 33, 23, {37, 38, 42}, {41, 43}, 0},
+        {WMAN, 30, 34, 23, {38, 39, 43}, {42, 44}, 0},
+        {WMAN, 31, 35, 23, {39, 40, 44}, {}, 0},
+        {WMAN, 33, 37, 26, {41, 42}, {}, 0},
+        {WMAN, 34, 38, 26, {42, 43}, {}, 0},
+        {WMAN, 35, 39, 26, {43, 44}, {}, 0},
+        {WMAN, 35, 40, 26, {44}, {}, 39},
+        {BMAN, 26, 22, 23, {17, 12, 13}, {}, 0},
+        {BMAN, 25, 21, 23, {12, 16, 17}, {11, 13}, 0},
+        {BMAN, 24, 20, 23, {11, 15, 16}, {10, 12}, 0},
+        {BMAN, 23, 19, 23, {10, 14, 15}, {}, 0},
+        {BMAN, 21, 17, 26, {12, 13}, {}, 0},
+        {BMAN, 20, 16, 26, {11, 12}, {}, 0},
+        {BMAN, 19, 15, 26, {10, 11}, {}, 0},
+        {BMAN, 19, 14, 26, {10}, {}, 15},
+    };
+    auto bonus = [](const Row& r, std::initializer_list<std::pair<int, int>> others) {
+        TestBoard board(others);
+        board[r.from] = r.mover;
+        TMoveList single;
+        single.NumMoves = 1;
+        single.IsCapture = false;
+        int move[] = {r.from, r.to, 0};
+        int* keep = single.Moves[0];
+        single.Moves[0] = move;
+        int s = 0, x = 0;
+        TSearcher.SortMoves(single, &s, &x, 3, board.data());
+        single.Moves[0] = keep;
+        const auto& w = PositionalWeigth.weight[r.mover];
+        return s - w[r.to] + w[r.from];
+    };
+    for (const Row& r : rows) {
+        const int enemy = r.mover == WMAN ? BMAN : WMAN;
+        const int enemyKing = r.mover == WMAN ? BKING : WKING;
+        const std::string what = std::to_string(r.from) + "-" + std::to_string(r.to);
+        EXPECT_EQ(bonus(r, {}), r.bonus) << what;
+        for (int sq : r.empty) EXPECT_EQ(bonus(r, {{sq, enemy}}), 0) << what << " taken " << sq;
+        if (!r.either.empty()) {
+            EXPECT_EQ(bonus(r, {{r.either[0], enemy}}), r.bonus) << what;
+            EXPECT_EQ(bonus(r, {{r.either[1], enemy}}), r.bonus) << what;
+            EXPECT_EQ(bonus(r, {{r.either[0], enemy}, {r.either[1], enemy}}), 0) << what;
+        }
+        if (r.noKing) {
+            EXPECT_EQ(bonus(r, {{r.noKing, enemy}}), r.bonus) << what;
+            EXPECT_EQ(bonus(r, {{r.noKing, enemyKing}}), 0) << what;
+        }
+        // The same step by a king earns nothing.
+        Row king = r;
+        king.mover = r.mover == WMAN ? WKING : BKING;
+        EXPECT_EQ(bonus(king, {}), 0) << what;
+    }
+}
+
 TEST_F(Ordering, HashMoveFirstThenKiller) {
     TestBoard board;
     TMoveGenerator.InitBoard(board.data());
