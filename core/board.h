@@ -18,7 +18,9 @@ inline bool BelongsTo(int code, TPlayer player) { return code % 2 == player; }
 inline TPlayer Other(TPlayer player) { return TPlayer(1 - player); }
 
 const int MAX_MOVE_LENGTH = 25;
-const int MAX_MOVES_PER_POSITION = 25;
+// The board has 49 diagonal links, so no position offers more than 49 plain steps: with room
+// for 64 moves every position without a capture is listed whole, however many kings it has.
+const int MAX_MOVES_PER_POSITION = 64;
 const int MAX_DEPTH = 40;
 const int INFINITY = 10000;
 const int CHECKER = 100;

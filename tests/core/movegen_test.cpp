@@ -154,31 +154,6 @@ TEST(MakeMoveList, BlockedAndPiecelessSidesHaveNoMoves) {
 #endif
 }
 
-// Kings everywhere: more moves than a list holds, which must stop cleanly.
-TEST(MakeMoveList, OverfullListKeepsTheFirstMovesInOrder) {
-    TestBoard b;
-    const int kings[] = {14, 15, 16, 17, 24, 25, 26, 28, 34, 35, 38, 44};
-    for (int s : kings) b[s] = WKING;
-    TMoveList list;
-    TMoveGenerator.MakeMoveList(b.data(), WHITE, &list);
-    // Count the moves independently: every empty neighbour of every king.
-    int expected = 0;
-    for (int s : kings)
-        for (int d : {4, 5, -5, -4})
-            if (b[s + d] == EMPTY) expected++;
-    ASSERT_GT(expected, MOVES_PER_LIST);
-    EXPECT_EQ(list.NumMoves, MOVES_PER_LIST);
-    int n = 0;
-    for (int s = 10; s <= 44 && n < MOVES_PER_LIST; s++) {
-        if (b[s] != WKING) continue;
-        for (int d : {4, 5, -5, -4}) {
-            if (b[s + d] != EMPTY || n == MOVES_PER_LIST) continue;
-            EXPECT_EQ(MoveVector(list.Moves[n]), (std::vector<int>{s, s + d})) << n;
-            n++;
-        }
-    }
-}
-
 TEST(MakeMoveList, LeavesTheBoardAsItFoundIt) {
     TestBoard b{{24, WKING}, {20, BMAN}, {21, BMAN}, {29, BMAN}, {30, BMAN}, {33, BKING},
                 {14, WMAN}, {43, BMAN}};
