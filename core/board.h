@@ -10,12 +10,18 @@ enum { WKING = 0, BKING = 1, WMAN = 2, BMAN = 3, EMPTY = 4, BORDER = 5 };
 
 enum TPlayer { WHITE = 0, BLACK = 1 };
 
-inline bool IsPiece(int code) { return code <= 3; }
+inline bool IsPiece(int code) {
+    return code <= 3;
+}
 
 // Only meaningful for pieces: EMPTY counts as White's and BORDER as Black's.
-inline bool BelongsTo(int code, TPlayer player) { return code % 2 == player; }
+inline bool BelongsTo(int code, TPlayer player) {
+    return code % 2 == player;
+}
 
-inline TPlayer Other(TPlayer player) { return TPlayer(1 - player); }
+inline TPlayer Other(TPlayer player) {
+    return TPlayer(1 - player);
+}
 
 const int MAX_MOVE_LENGTH = 25;
 // The board has 49 diagonal links, so no position offers more than 49 plain steps: with room

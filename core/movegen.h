@@ -20,7 +20,7 @@ const int SEQUENCE_LENGTH = CORE_SEQUENCE_LENGTH;
 // The legal moves of one position. Owns its move buffers; moves are handed out as
 // pointers into them, valid until the list is filled again.
 class TMoveList {
-public:
+  public:
     TMoveList();
     ~TMoveList();
     TMoveList(const TMoveList&) = delete;
@@ -36,7 +36,7 @@ public:
 };
 
 class TMoveGenerator {
-public:
+  public:
     // Constant-initialised, so the generator exists before any other static object.
     constexpr TMoveGenerator()
         : Directions{+4, +5, -5, -4, +4, +5},

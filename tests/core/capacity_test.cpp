@@ -29,14 +29,13 @@ TEST(Capacity, ManyFreeKingsFillTheListInOrder) {
     TMoveList list;
     TMoveGenerator.MakeMoveList(b.data(), WHITE, &list);
     ASSERT_EQ(list.NumMoves, int(expected.size()));
-    for (int i = 0; i < list.NumMoves; i++)
-        EXPECT_EQ(MoveVector(list.Moves[i]), expected[i]) << i;
+    for (int i = 0; i < list.NumMoves; i++) EXPECT_EQ(MoveVector(list.Moves[i]), expected[i]) << i;
 }
 
 TEST(Capacity, MovesLongerThanABufferAreLeftOut) {
     // The man on 16 has a single jump and a triple one (seven entries).
-    TestBoard b{{16, WMAN}, {29, WKING}, {20, BMAN}, {21, BMAN}, {22, BMAN}, {30, BMAN},
-                {38, BMAN}};
+    TestBoard b{{16, WMAN}, {29, WKING}, {20, BMAN}, {21, BMAN},
+                {22, BMAN}, {30, BMAN},  {38, BMAN}};
     const std::vector<std::vector<int>> all = {{16, 20, 24}, {16, 21, 26, 30, 34, 38, 42}};
     std::vector<std::vector<int>> expected;
     for (const auto& m : all)

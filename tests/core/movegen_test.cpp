@@ -115,7 +115,7 @@ struct CrowningCase {
 
 TEST(MakeMove, CrownsOnlyMenReachingTheFarRow) {
     const CrowningCase cases[] = {
-        {{14, 10}, BMAN, BKING},  {{37, 41}, WMAN, WKING}, {{39, 44}, WMAN, WKING},
+        {{14, 10}, BMAN, BKING},  {{37, 41}, WMAN, WKING},  {{39, 44}, WMAN, WKING},
         {{14, 10}, BKING, BKING}, {{37, 41}, WKING, WKING}, {{28, 24}, BMAN, BMAN},
         {{24, 28}, WMAN, WMAN},   {{41, 37}, WKING, WKING},
     };
@@ -155,8 +155,8 @@ TEST(MakeMoveList, BlockedAndPiecelessSidesHaveNoMoves) {
 }
 
 TEST(MakeMoveList, LeavesTheBoardAsItFoundIt) {
-    TestBoard b{{24, WKING}, {20, BMAN}, {21, BMAN}, {29, BMAN}, {30, BMAN}, {33, BKING},
-                {14, WMAN}, {43, BMAN}};
+    TestBoard b{{24, WKING}, {20, BMAN},  {21, BMAN}, {29, BMAN},
+                {30, BMAN},  {33, BKING}, {14, WMAN}, {43, BMAN}};
     for (TPlayer p : {WHITE, BLACK}) {
         const auto before = b.snapshot();
         TMoveList list;

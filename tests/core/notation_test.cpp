@@ -1,7 +1,8 @@
+#include "notation.h"
+
 #include <gtest/gtest.h>
 
 #include "board.h"
-#include "notation.h"
 
 namespace {
 

@@ -10,10 +10,9 @@
 
 #include "boards.h"
 #include "game.h"
+#include "games.h"
 #include "headless.h"
 #include "movegen.h"
-
-#include "games.h"
 
 namespace {
 

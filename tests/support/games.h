@@ -6,7 +6,9 @@
 #include "game.h"
 
 // What a game record holds, as plain values to compare.
-inline std::vector<int> Board(const int* b) { return std::vector<int>(b, b + BOARD_SIZE); }
+inline std::vector<int> Board(const int* b) {
+    return std::vector<int>(b, b + BOARD_SIZE);
+}
 
 inline std::vector<std::vector<int>> Moves(const Game& game) {
     std::vector<std::vector<int>> moves;

@@ -13,11 +13,10 @@
 #include "boards.h"
 #include "game.h"
 #include "gamefile.h"
+#include "games.h"
 #include "headless.h"
 #include "movegen.h"
 #include "notation.h"
-
-#include "games.h"
 
 namespace {
 
