@@ -21,12 +21,38 @@ int Usage() {
     return 2;
 }
 
+// Longest input line kept; a longer one is read to its end and refused, so that input without
+// line ends cannot use up memory.
+const size_t MAX_LINE = 1 << 20;
+
+// The next line without its end; false at end of input. tooLong tells a line cut at MAX_LINE.
+bool ReadLine(std::streambuf* in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    bool any = false;
+    for (int c = in->sbumpc(); c != std::char_traits<char>::eof(); c = in->sbumpc()) {
+        if (c == '\n') return true;
+        any = true;
+        if (line.size() < MAX_LINE)
+            line.push_back(char(c));
+        else
+            tooLong = true;
+    }
+    return any;
+}
+
 int Session() {
     TOutput out(stdout);
     TEngineProtocol protocol(out);
     std::string line;
-    while (std::getline(std::cin, line))
+    bool tooLong = false;
+    while (ReadLine(std::cin.rdbuf(), line, tooLong)) {
+        if (tooLong) {
+            out.Line("error line too long: more than " + std::to_string(MAX_LINE) + " characters");
+            continue;
+        }
         if (!protocol.HandleLine(line)) return 0;
+    }
     // End of input: a running search is stopped and its move printed before leaving.
     protocol.Finish();
     return 0;

@@ -16,6 +16,8 @@ const int INFINITE_LEVEL = 7;
 const int DEFAULT_LEVEL = 2;
 // Nominal depths of the iterations run from 9 to 47 plies.
 const int MAX_GO_DEPTH = 47;
+// Longest error text printed; the rest of a long echo is cut.
+const size_t MAX_ERROR_TEXT = 120;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -50,8 +52,16 @@ TEngineProtocol::~TEngineProtocol() {
     Finish();
 }
 
+// Error texts echo input, which may be long or hold control bytes: the answer is kept to one
+// short line of printable characters.
 void TEngineProtocol::Error(std::string_view text) {
-    out.Line("error " + std::string(text));
+    std::string line = "error ";
+    for (size_t i = 0; i < text.size() && i < MAX_ERROR_TEXT; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        line += c >= 0x20 && c < 0x7f ? char(c) : '?';
+    }
+    if (text.size() > MAX_ERROR_TEXT) line += "...";
+    out.Line(line);
 }
 
 bool TEngineProtocol::HandleLine(std::string_view line) {

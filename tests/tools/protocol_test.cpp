@@ -186,6 +186,41 @@ TEST_F(Protocol, BadInputGetsOneErrorLineAndChangesNothing) {
     EXPECT_EQ(Ask("isready\r"), "readyok");
 }
 
+// A literal with its inner NUL bytes.
+template <size_t N>
+std::string Bytes(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
+
+// Whatever arrives, the answer is one short line of printable text and nothing is lost.
+TEST_F(Protocol, OverlongLinesAndBinaryJunkGetOneReadableErrorLine) {
+    engine.Send("position startpos moves 11-15");
+    const std::string fen = Ask("fen");
+    auto readable = [](const std::string& line) {
+        return line.size() <= 300 &&
+               std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    };
+    const std::string cases[] = {
+        std::string(3000000, 'x'),
+        "position startpos moves 11-15 23-19" + std::string(3000000, ' '),
+        "position fen B:W21-32:B1-12 moves " + std::string(3000000, '9'),
+        Bytes("\x01\x02\xff\x7f junk\0 more"),
+        Bytes("position fen B:W21,\0\x1b[2J:B1"),
+        "go depth 99999999999999999999999999999999999999999",
+    };
+    for (const auto& line : cases) {
+        SCOPED_TRACE(line.substr(0, 40));
+        const std::string answer = Ask(line);
+        EXPECT_TRUE(StartsWith(answer, "error ")) << answer.substr(0, 80);
+        EXPECT_TRUE(readable(answer)) << answer.substr(0, 80);
+        EXPECT_EQ(Ask("fen"), fen);
+    }
+    // Long lines within reason are still commands.
+    EXPECT_EQ(Ask("isready" + std::string(100000, ' ')), "readyok");
+    engine.Send("position startpos" + std::string(100000, ' ') + "moves 11-15 23-19");
+    EXPECT_NE(Ask("fen"), fen);
+}
+
 TEST_F(Protocol, PositionTextsAndNewGame) {
     EXPECT_EQ(Ask("fen"), "fen B:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,11,12");
     engine.Send("position startpos moves 11-15 22-18 15x22 25x18");
