@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine_process.h"
+
+// The search and the move generator pinned by their counts: any change of behaviour fails here
+// by name. When a change is meant to alter the search, the README says how to re-pin.
+
+namespace {
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+TEST(Signature, BenchNodeTotal) {
+    EngineProcess engine({"bench"});
+    ASSERT_TRUE(engine.Started());
+    std::string total;
+    while (auto line = engine.ReadLine(600000)) {
+        if (StartsWith(*line, "bench nodes ")) {
+            total = line->substr(12, line->find(' ', 12) - 12);
+            break;
+        }
+    }
+    EXPECT_EQ(total, BENCH_SIGNATURE) << "the bench node total changed; see the README's "
+                                         "\"Search signature\" if the change is meant";
+}
+
+TEST(Signature, PerftFromTheStart) {
+    const long long expected[] = {1,     7,      49,     302,     1469,    7361,
+                                  36768, 179740, 845931, 3963680, 18391564};
+    EngineProcess engine;
+    ASSERT_TRUE(engine.Started());
+    for (int depth = 0; depth < int(std::size(expected)); depth++) {
+        engine.Send("perft " + std::to_string(depth));
+        EXPECT_EQ(engine.ReadLine(600000).value_or("<no answer>"),
+                  "perft " + std::to_string(depth) + " " + std::to_string(expected[depth]));
+    }
+}
+
+}  // namespace
