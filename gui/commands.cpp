@@ -1,4 +1,5 @@
 // The board window's commands and their enablers.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -8,6 +9,8 @@
 #include "game_status.h"
 #include "gamefile.h"
 #include "globals.h"
+#include "hashtable.h"
+#include "movegen.h"
 #include "quorl_window.h"
 #include "searcher.h"
 #include "system.h"
@@ -18,15 +21,59 @@ void Show(const char* text) {
     if (StatusBar) StatusBar->SetText(text);
 }
 
+void ShowCount(const char* format, int count) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, count);
+    Show(text);
+}
+
+// The computer takes the side to move.
+void StartComputer() {
+    // Hook until the thinking thread lands: StartThinkingMove().
+}
+
 }  // namespace
 
 // Game popup.
 
-void TQuorlWindow::CmFileNew() {}
+void TQuorlWindow::CmFileNew() {
+    if (GameStatus.Thinking) return;
+    if (!CanClose()) return;
+    Changed = false;
+    Untitled = true;
+    GameStatus.SetupMode = false;
+    TMoveGenerator.InitBoard(GameStatus.Board);
+    GameStatus.Turn = BLACK;
+    GameRecord.InitGame(GameStatus.Board, BLACK);
+    GameStatus.SetPossibleStart();
+    Invalidate(true);
+    Show("clearing hash table...");
+    HashTable->Flush();
+    Show("new game");
+}
 
-void TQuorlWindow::CmFileOpen() {}
+void TQuorlWindow::CmFileOpen() {
+    if (GameStatus.Thinking) return;
+    if (!CanClose()) return;
+    if (TFileOpenDialog(this, *FileData).Execute() == IDOK) OpenFile();
+}
 
-void TQuorlWindow::OpenFile() {}
+void TQuorlWindow::OpenFile() {
+    std::ifstream in(FileData->FileName, std::ios::binary);
+    if (!in) {
+        MessageBox("Unable to open file", "File Error", MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        // A damaged file is answered by the reader: its message, and no moves.
+        in >> GameRecord;
+        CmMovesRedoAll();
+        ShowCount("game loaded ~ %d moves", GameRecord.moveCount);
+    }
+    Changed = false;
+    Untitled = false;
+    GameStatus.SetupMode = false;
+    GameStatus.SetPossibleStart();
+    Invalidate(true);
+}
 
 void TQuorlWindow::CmFileSave() {
     if (GameStatus.Thinking) return;
@@ -55,9 +102,7 @@ void TQuorlWindow::SaveFile() {
         MessageBox("Unable to save file", "File Error", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    char text[64];
-    std::snprintf(text, sizeof text, "game saved ~ %d moves", GameRecord.moveCount);
-    Show(text);
+    ShowCount("game saved ~ %d moves", GameRecord.moveCount);
     Changed = false;
     Untitled = false;
 }
@@ -68,13 +113,60 @@ void TQuorlWindow::CmFileExit() {
 
 // Moves popup.
 
-void TQuorlWindow::CmMovesUndo() {}
-void TQuorlWindow::CmMovesUndoAll() {}
-void TQuorlWindow::CmMovesRedo() {}
-void TQuorlWindow::CmMovesRedoAll() {}
-void TQuorlWindow::CmMovesNormalPlay() {}
-void TQuorlWindow::CmMovesTwoPlayer() {}
-void TQuorlWindow::CmMovesAutoPlay() {}
+// The jumps through the record: the position after the first target moves, redrawn where it
+// differs from the one on screen. The recorded moves stay, so a redo remains possible.
+void TQuorlWindow::JumpTo(int target, const char* text) {
+    if (GameStatus.Thinking) return;
+    int old[BOARD_SIZE];
+    std::copy(GameStatus.Board, GameStatus.Board + BOARD_SIZE, old);
+    if (target < 0) target = 0;
+    if (target > GameRecord.moveCount) target = GameRecord.moveCount;
+    GameRecord.GoTo(target, GameStatus.Board, &GameStatus.Turn);
+    UpdateBoard(old);
+    GameStatus.SetPossibleStart();
+    Show(text);
+}
+
+void TQuorlWindow::CmMovesUndo() {
+    JumpTo(GameRecord.position - 1, "undo");
+}
+void TQuorlWindow::CmMovesUndoAll() {
+    JumpTo(0, "undo all");
+}
+void TQuorlWindow::CmMovesRedo() {
+    JumpTo(GameRecord.position + 1, "redo");
+}
+void TQuorlWindow::CmMovesRedoAll() {
+    JumpTo(GameRecord.moveCount, "redo all");
+}
+
+void TQuorlWindow::LeaveSetupMode() {
+    if (!GameStatus.SetupMode) return;
+    GameStatus.SetupMode = false;
+    // The game goes on from the position on screen, so that it is what the record replays.
+    GameRecord.InitGame(GameStatus.Board, GameStatus.Turn);
+}
+
+void TQuorlWindow::CmMovesNormalPlay() {
+    if (GameStatus.Thinking) return;
+    LeaveSetupMode();
+    GameStatus.SetPossibleStart();
+    GameStatus.PlayMode = NormalPlay;
+}
+
+void TQuorlWindow::CmMovesTwoPlayer() {
+    if (GameStatus.Thinking) return;
+    LeaveSetupMode();
+    GameStatus.SetPossibleStart();
+    GameStatus.PlayMode = TwoPlayer;
+}
+
+void TQuorlWindow::CmMovesAutoPlay() {
+    if (GameStatus.Thinking) return;
+    LeaveSetupMode();
+    GameStatus.PlayMode = AutoPlay;
+    StartComputer();
+}
 
 // Board popup.
 
@@ -83,11 +175,50 @@ void TQuorlWindow::CmBoardInvertBoard() {
     Invalidate(true);
 }
 
-void TQuorlWindow::CmBoardSetup() {}
-void TQuorlWindow::CmBoardStarting() {}
-void TQuorlWindow::CmBoardClear() {}
-void TQuorlWindow::CmBoardBTurn() {}
-void TQuorlWindow::CmBoardWTurn() {}
+void TQuorlWindow::CmBoardSetup() {
+    if (GameStatus.Thinking) return;
+    if (!GameStatus.SetupMode && !CanClose()) return;
+    GameStatus.SetupMode = !GameStatus.SetupMode;
+    SetCursor(nullptr, IDC_ARROW);
+    GameStatus.MouseCursor = 0;
+    if (GameStatus.SetupMode) {
+        GameRecord.Flush();
+    } else {
+        // What is on screen, with the side to move, is where the game now starts.
+        GameRecord.InitGame(GameStatus.Board, GameStatus.Turn);
+        GameStatus.SetPossibleStart();
+    }
+    Changed = false;
+    Untitled = true;
+}
+
+void TQuorlWindow::CmBoardStarting() {
+    if (!GameStatus.SetupMode) return;
+    TMoveGenerator.InitBoard(GameStatus.Board);
+    GameStatus.Turn = BLACK;
+    GameRecord.InitGame(GameStatus.Board, BLACK);
+    Invalidate(true);
+}
+
+void TQuorlWindow::CmBoardClear() {
+    if (!GameStatus.SetupMode) return;
+    for (int s = 10; s <= 44; s++)
+        if (IsPiece(GameStatus.Board[s])) GameStatus.Board[s] = EMPTY;
+    GameRecord.InitGame(GameStatus.Board, GameStatus.Turn);
+    Invalidate(true);
+}
+
+void TQuorlWindow::CmBoardBTurn() {
+    if (!GameStatus.SetupMode) return;
+    GameStatus.Turn = BLACK;
+    GameRecord.InitGame(GameStatus.Board, BLACK);
+}
+
+void TQuorlWindow::CmBoardWTurn() {
+    if (!GameStatus.SetupMode) return;
+    GameStatus.Turn = WHITE;
+    GameRecord.InitGame(GameStatus.Board, WHITE);
+}
 
 // Action popup.
 

@@ -71,7 +71,13 @@ void TQuorlApp::InitMainWindow() {
     frame->SetAcceleratorTable("COMMANDS");
 }
 
-int OwlMain(int, char**) {
+int OwlMain(int argc, char** argv) {
     TQuorlApp app;
+    app.Start();
+    // quorl FILE: the game file or PDN file opens in the window that is already shown.
+    if (argc > 1 && argv[1] != nullptr && MainWindowPtr != nullptr) {
+        MainWindowPtr->FileData->FileName = argv[1];
+        MainWindowPtr->OpenFile();
+    }
     return app.Run();
 }

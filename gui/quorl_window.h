@@ -82,6 +82,9 @@ class TQuorlWindow : public TWindow {
     bool Untitled;
 
   private:
+    void JumpTo(int target, const char* text);
+    // Setup mode ends; the record starts from the position on screen.
+    void LeaveSetupMode();
     void SetLevel(int level);
     void CeLevel(TCommandEnabler& ce, int level);
 };

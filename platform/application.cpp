@@ -54,5 +54,6 @@ int StartProgram(int argc, char** argv, int (*entry)(int argc, char** argv)) {
     static int count;
     count = argc;
     QApplication app(count, argv);
-    return entry(argc, argv);
+    // Qt has taken out the arguments it understands; the program sees the rest.
+    return entry(count, argv);
 }

@@ -1,0 +1,718 @@
+// The menu and toolbar commands of quorl, sent as a player sends them: menu items, toolbar
+// buttons and accelerator keys.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command_ids.h"
+#include "gadgets.h"
+#include "gamefile.h"
+#include "games.h"
+#include "gui_fixture.h"
+#include "hashtable.h"
+#include "system.h"
+#include "testing.h"
+
+namespace {
+
+using platform_testing::TFileDialogShown;
+using platform_testing::TShownBox;
+
+[[maybe_unused]] std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<int> StartBoard() {
+    int b[BOARD_SIZE];
+    TMoveGenerator.InitBoard(b);
+    return Board(b);
+}
+
+class CommandsTest : public QuorlTest {
+  protected:
+    QAction* MenuItem(int id) {
+        for (QAction* popup : Frame().Widget()->menuBar()->actions())
+            if (QAction* a = Find(popup->menu(), id)) return a;
+        return nullptr;
+    }
+    QAction* Button(int id) {
+        for (const auto& g : Frame().GetControlBar()->Gadgets())
+            if (!g->IsSeparator() && g->GetId() == id)
+                return static_cast<TButtonGadget&>(*g).Action();
+        return nullptr;
+    }
+    // As a click on the menu item does it, once the menu has been opened.
+    void ViaMenu(int id) {
+        Frame().UpdateCommands();
+        QAction* a = MenuItem(id);
+        ASSERT_NE(a, nullptr) << id;
+        a->trigger();
+    }
+    void ViaButton(int id) {
+        Frame().UpdateCommands();
+        QAction* a = Button(id);
+        ASSERT_NE(a, nullptr) << id;
+        a->trigger();
+    }
+    void ViaKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        Frame().Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Frame().Widget()));
+        QTest::keyClick(Frame().Widget(), key, modifiers);
+    }
+
+    // What the mouse entry does with a human move: the first legal move of the side to move.
+    void PlayMoves(int count) {
+        for (int i = 0; i < count; i++) {
+            GameStatus.SetPossibleStart();
+            ASSERT_GT(GameStatus.LegalMoves.NumMoves, 0);
+            int* move = GameStatus.LegalMoves.Moves[i % GameStatus.LegalMoves.NumMoves];
+            int copy[64];
+            GameStatus.CopyMove(copy, move);
+            TMoveGenerator.MakeMove(copy, GameStatus.Board);
+            GameRecord.AddMove(copy);
+            GameStatus.Turn = Other(GameStatus.Turn);
+            Window().Changed = true;
+        }
+        GameStatus.SetPossibleStart();
+    }
+
+    void AnswerBoxes(int answer) {
+        platform_testing::AnswerMessageBoxes([answer](const TShownBox&) { return answer; });
+    }
+    void ChooseFile(const std::string& path) {
+        platform_testing::AnswerFileDialogs(
+            [path](const TFileDialogShown&) { return std::optional<std::string>(path); });
+    }
+    void CancelFileDialogs() {
+        platform_testing::AnswerFileDialogs(
+            [](const TFileDialogShown&) { return std::optional<std::string>(); });
+    }
+    std::string Path(const char* name) { return dir.filePath(name).toStdString(); }
+
+    QTemporaryDir dir;
+
+  private:
+    static QAction* Find(QMenu* menu, int id) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu()) {
+                if (QAction* found = Find(a->menu(), id)) return found;
+            } else if (a->data().toInt() == id) {
+                return a;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// Game popup.
+
+TEST_F(CommandsTest, NewStartsAFreshGameAndKeepsModeLevelSoundAndOrientation) {
+    PlayMoves(3);
+    Window().Changed = false;
+    Window().Untitled = false;
+    GameStatus.PlayMode = TwoPlayer;
+    GameStatus.Level = 5;
+    GameStatus.SoundOn = false;
+    GameStatus.InvertBoard = true;
+    THashEntry entry{0, 1234, 5, 0, 40, 1};
+    HashTable->Add(entry, 77);
+
+    ViaKey(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(platform_testing::ShownMessageBoxes().empty());  // nothing to save
+    EXPECT_EQ(Board(GameStatus.Board), StartBoard());
+    EXPECT_EQ(GameStatus.Turn, BLACK);
+    EXPECT_EQ(Board(GameRecord.initialBoard), StartBoard());
+    EXPECT_EQ(GameRecord.initialSide, BLACK);
+    EXPECT_EQ(GameRecord.moveCount, 0);
+    EXPECT_EQ(GameStatus.PossibleStart[0], 32);
+    EXPECT_FALSE(Window().Changed);
+    EXPECT_TRUE(Window().Untitled);
+    EXPECT_EQ(StatusBar->GetText(), "new game");
+    THashEntry probe{};
+    probe.lock = 1234;
+    EXPECT_FALSE(HashTable->Seek(probe, 77));  // the table was emptied
+    EXPECT_EQ(GameStatus.PlayMode, TwoPlayer);
+    EXPECT_EQ(GameStatus.Level, 5);
+    EXPECT_FALSE(GameStatus.SoundOn);
+    EXPECT_TRUE(GameStatus.InvertBoard);
+
+    // The menu item and the toolbar button do the same.
+    PlayMoves(1);
+    Window().Changed = false;
+    ViaMenu(CM_FILENEW);
+    EXPECT_EQ(GameRecord.moveCount, 0);
+    PlayMoves(1);
+    Window().Changed = false;
+    ViaButton(CM_FILENEW);
+    EXPECT_EQ(GameRecord.moveCount, 0);
+    EXPECT_EQ(Board(GameStatus.Board), StartBoard());
+}
+
+TEST_F(CommandsTest, NewOnAChangedGameAsksAndCancelLeavesEverythingAsItWas) {
+    PlayMoves(2);
+    const std::vector<int> board = Board(GameStatus.Board);
+    THashEntry entry{0, 99, 5, 0, 40, 1};
+    HashTable->Add(entry, 1234);
+    StatusBar->SetText("before");
+    AnswerBoxes(IDCANCEL);
+    ViaMenu(CM_FILENEW);
+    const auto shown = platform_testing::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Do you wish to save it?");
+    EXPECT_EQ(Board(GameStatus.Board), board);
+    EXPECT_EQ(GameRecord.moveCount, 2);
+    EXPECT_TRUE(Window().Changed);
+    EXPECT_EQ(StatusBar->GetText(), "before");
+    THashEntry probe{};
+    probe.lock = 99;
+    EXPECT_TRUE(HashTable->Seek(probe, 1234));
+    HashTable->Flush();
+}
+
+TEST_F(CommandsTest, NewWithYesAndSaveAsCancelledStillStartsTheNewGame) {
+    PlayMoves(2);
+    AnswerBoxes(IDYES);
+    CancelFileDialogs();
+    ViaMenu(CM_FILENEW);
+    ASSERT_EQ(platform_testing::ShownFileDialogs().size(), 1u);
+    EXPECT_TRUE(platform_testing::ShownFileDialogs()[0].save);
+    EXPECT_EQ(GameRecord.moveCount, 0);
+    EXPECT_EQ(Board(GameStatus.Board), StartBoard());
+    EXPECT_FALSE(Window().Changed);
+    EXPECT_EQ(StatusBar->GetText(), "new game");
+}
+
+TEST_F(CommandsTest, SaveOnAnUntitledGameOffersNoNameAndCancelChangesNothing) {
+    PlayMoves(1);
+    Window().FileData->FileName = Path("earlier.qrl");
+    CancelFileDialogs();
+    ViaButton(CM_FILESAVE);
+    const auto dialogs = platform_testing::ShownFileDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs[0].save);
+    EXPECT_EQ(dialogs[0].fileName, "");
+    EXPECT_TRUE(Window().Changed);
+    EXPECT_TRUE(Window().Untitled);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("earlier.qrl"))));
+}
+
+TEST_F(CommandsTest, ASavedGameOpensAgainAsTheSameGame) {
+    PlayMoves(5);
+    ViaKey(Qt::Key_PageUp);  // a move that can still be redone is saved too
+    ViaKey(Qt::Key_PageUp);
+    const std::string path = Path("game.qrl");
+    ChooseFile(path);
+    ViaMenu(CM_FILESAVEAS);
+    EXPECT_EQ(StatusBar->GetText(), "game saved ~ 5 moves");
+    EXPECT_FALSE(Window().Changed);
+    EXPECT_FALSE(Window().Untitled);
+    const auto moves = Moves(GameRecord);
+    const std::vector<int> initial = Board(GameRecord.initialBoard);
+    int last[BOARD_SIZE];
+    TPlayer lastSide;
+    GameRecord.GoTo(5, last, &lastSide);
+    GameRecord.GoTo(3, GameStatus.Board, &GameStatus.Turn);
+
+    // Titled now: Save writes again without a dialog.
+    platform_testing::ClearRecords();
+    Window().Changed = true;
+    ViaMenu(CM_FILESAVE);
+    EXPECT_TRUE(platform_testing::ShownFileDialogs().empty());
+    EXPECT_FALSE(Window().Changed);
+
+    ViaMenu(CM_FILENEW);
+    ASSERT_EQ(GameRecord.moveCount, 0);
+    platform_testing::ClearRecords();
+    ViaButton(CM_FILEOPEN);
+    const auto dialogs = platform_testing::ShownFileDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_FALSE(dialogs[0].save);
+    EXPECT_EQ(dialogs[0].fileName, path);  // the last name chosen
+    EXPECT_TRUE(dialogs[0].flags & OFN_FILEMUSTEXIST);
+    EXPECT_TRUE(dialogs[0].flags & OFN_HIDEREADONLY);
+    EXPECT_EQ(dialogs[0].filter.rfind("Checkers Game (*.qrl)|*.qrl|", 0), 0u);
+
+    EXPECT_EQ(Moves(GameRecord), moves);
+    EXPECT_EQ(Board(GameRecord.initialBoard), initial);
+    // Shown at its last position, all moves played.
+    EXPECT_EQ(GameRecord.position, 5);
+    EXPECT_EQ(Board(GameStatus.Board), Board(last));
+    EXPECT_EQ(GameStatus.Turn, lastSide);
+    EXPECT_EQ(StatusBar->GetText(), "game loaded ~ 5 moves");
+    EXPECT_FALSE(Window().Changed);
+    EXPECT_FALSE(Window().Untitled);
+    EXPECT_TRUE(platform_testing::ShownMessageBoxes().empty());
+}
+
+TEST_F(CommandsTest, OpenOnAChangedGameAsksFirstAndCancelKeepsTheGame) {
+    PlayMoves(1);
+    AnswerBoxes(IDCANCEL);
+    ChooseFile(Path("x.qrl"));
+    ViaMenu(CM_FILEOPEN);
+    EXPECT_EQ(platform_testing::ShownMessageBoxes().size(), 1u);
+    EXPECT_TRUE(platform_testing::ShownFileDialogs().empty());
+    EXPECT_EQ(GameRecord.moveCount, 1);
+    EXPECT_TRUE(Window().Changed);
+
+    // Cancelling the dialog itself keeps the game too.
+    Window().Changed = false;
+    CancelFileDialogs();
+    ViaMenu(CM_FILEOPEN);
+    EXPECT_EQ(GameRecord.moveCount, 1);
+}
+
+TEST_F(CommandsTest, AFileThatCannotBeOpenedIsReportedAndTheGameStaysUnderThatName) {
+    PlayMoves(2);
+    const std::vector<int> board = Board(GameStatus.Board);
+    GameStatus.SetupMode = true;
+    Window().Changed = false;
+    AnswerBoxes(IDOK);
+    const std::string path = Path("missing.qrl");
+    ChooseFile(path);
+    ViaMenu(CM_FILEOPEN);
+    const auto shown = platform_testing::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Unable to open file");
+    EXPECT_EQ(shown[0].caption, "File Error");
+    EXPECT_EQ(shown[0].style, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_TRUE(shown[0].owned);
+    EXPECT_EQ(Board(GameStatus.Board), board);
+    EXPECT_EQ(GameRecord.moveCount, 2);
+    EXPECT_FALSE(Window().Changed);
+    EXPECT_FALSE(Window().Untitled);
+    EXPECT_FALSE(GameStatus.SetupMode);
+    EXPECT_EQ(Window().FileData->FileName, path);
+}
+
+TEST_F(CommandsTest, ADamagedFileIsReportedByTheReaderAndLeavesTheFirstPositionWithoutMoves) {
+    PlayMoves(3);
+    const std::vector<int> initial = Board(GameRecord.initialBoard);
+    Window().Changed = false;
+    const std::string path = Path("damaged.qrl");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "this is no game";
+    }
+    AnswerBoxes(IDOK);
+    ChooseFile(path);
+    ViaMenu(CM_FILEOPEN);
+    const auto shown = platform_testing::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Information");
+    EXPECT_NE(shown[0].text.find("contains errors"), std::string::npos);
+    EXPECT_EQ(GameRecord.moveCount, 0);
+    EXPECT_EQ(Board(GameRecord.initialBoard), initial);
+    EXPECT_EQ(Board(GameStatus.Board), initial);
+    EXPECT_EQ(StatusBar->GetText(), "game loaded ~ 0 moves");
+    EXPECT_FALSE(Window().Changed);
+    EXPECT_FALSE(Window().Untitled);
+}
+
+TEST_F(CommandsTest, AFileThatCannotBeCreatedIsReportedAndKeepsTheGameChanged) {
+    PlayMoves(2);
+    AnswerBoxes(IDOK);
+    ChooseFile(Path("no/such/folder/game.qrl"));
+    ViaMenu(CM_FILESAVEAS);
+    const auto shown = platform_testing::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Unable to save file");
+    EXPECT_EQ(shown[0].caption, "File Error");
+    EXPECT_TRUE(Window().Changed);
+    EXPECT_TRUE(Window().Untitled);
+    EXPECT_EQ(StatusBar->GetText(), "");
+}
+
+TEST_F(CommandsTest, ExitThroughTheMenuEndsWithoutTheQuestion) {
+    Window().Changed = true;
+    ViaMenu(CM_FILEEXIT);
+    EXPECT_EQ(platform_testing::QuitRequests(), std::vector<int>{0});
+    EXPECT_TRUE(platform_testing::ShownMessageBoxes().empty());
+}
+
+// Moves popup.
+
+TEST_F(CommandsTest, UndoAndRedoJumpThroughTheRecordByKeyMenuAndButton) {
+    PlayMoves(4);
+    std::vector<std::vector<int>> boards(5);
+    std::vector<TPlayer> sides(5);
+    for (int n = 0; n <= 4; n++) {
+        int b[BOARD_SIZE];
+        GameRecord.GoTo(n, b, &sides[std::size_t(n)]);
+        boards[std::size_t(n)] = Board(b);
+    }
+    GameRecord.GoTo(4, GameStatus.Board, &GameStatus.Turn);
+    Window().Changed = false;
+
+    struct Step {
+        const char* how;
+        Qt::Key key;
+        int id;  // sent through the menu when key is 0
+        bool button;
+        int position;
+        const char* text;
+    };
+    const Step steps[] = {
+        {"PgUp", Qt::Key_PageUp, 0, false, 3, "undo"},
+        {"Undo move item", Qt::Key(0), CM_MOVESUNDO, false, 2, "undo"},
+        {"Undo move button", Qt::Key(0), CM_MOVESUNDO, true, 1, "undo"},
+        {"PgDn", Qt::Key_PageDown, 0, false, 2, "redo"},
+        {"Redo move item", Qt::Key(0), CM_MOVESREDO, false, 3, "redo"},
+        {"Redo move button", Qt::Key(0), CM_MOVESREDO, true, 4, "redo"},
+        {"Home", Qt::Key_Home, 0, false, 0, "undo all"},
+        {"End", Qt::Key_End, 0, false, 4, "redo all"},
+        {"Undo All item", Qt::Key(0), CM_MOVESUNDOALL, false, 0, "undo all"},
+        {"Redo All item", Qt::Key(0), CM_MOVESREDOALL, false, 4, "redo all"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.how);
+        if (s.key != 0)
+            ViaKey(s.key);
+        else if (s.button)
+            ViaButton(s.id);
+        else
+            ViaMenu(s.id);
+        EXPECT_EQ(GameRecord.position, s.position);
+        EXPECT_EQ(Board(GameStatus.Board), boards[std::size_t(s.position)]);
+        EXPECT_EQ(GameStatus.Turn, sides[std::size_t(s.position)]);
+        EXPECT_EQ(StatusBar->GetText(), s.text);
+        // The pieces that can move are those of the side to move now.
+        ASSERT_NE(GameStatus.PossibleStart[0], 0);
+        EXPECT_TRUE(BelongsTo(GameStatus.Board[GameStatus.PossibleStart[0]], GameStatus.Turn));
+    }
+    // The record, the mode and Changed are as they were; the computer was not started.
+    EXPECT_EQ(GameRecord.moveCount, 4);
+    EXPECT_FALSE(Window().Changed);
+    EXPECT_EQ(GameStatus.PlayMode, NormalPlay);
+    EXPECT_FALSE(GameStatus.Thinking);
+}
+
+TEST_F(CommandsTest, UndoWithOneMoveRecordedGivesTheFirstPositionAndRedoGivesTheMoveBack) {
+    PlayMoves(1);
+    const std::vector<int> after = Board(GameStatus.Board);
+    ServeUntil([] { return false; }, 20);
+    ViaKey(Qt::Key_PageUp);
+    EXPECT_EQ(Board(GameStatus.Board), StartBoard());
+    EXPECT_EQ(GameStatus.Turn, BLACK);
+    Frame().UpdateCommands();
+    EXPECT_FALSE(MenuItem(CM_MOVESUNDO)->isEnabled());
+    EXPECT_FALSE(MenuItem(CM_MOVESUNDOALL)->isEnabled());
+    EXPECT_FALSE(Button(CM_MOVESUNDO)->isEnabled());
+    EXPECT_TRUE(MenuItem(CM_MOVESREDO)->isEnabled());
+    EXPECT_TRUE(Button(CM_MOVESREDO)->isEnabled());
+    // The piece is back on its square on the screen.
+    const int from = GameRecord.head->next->move[0];
+    TClientDC dc(Window());
+    const int S = Driver.SquareSize;
+    EXPECT_EQ(dc.GetPixel(Driver.SquareX[from] + S / 2, Driver.SquareY[from] + S / 3),
+              Driver.BlackTopColor);
+    // A disabled command does nothing, also by its key.
+    ViaKey(Qt::Key_PageUp);
+    EXPECT_EQ(StatusBar->GetText(), "undo");
+    EXPECT_FALSE(Frame().Dispatch(CM_MOVESUNDO));
+
+    ViaKey(Qt::Key_PageDown);
+    EXPECT_EQ(Board(GameStatus.Board), after);
+    EXPECT_EQ(GameStatus.Turn, WHITE);
+    EXPECT_FALSE(Frame().IsCommandEnabled(CM_MOVESREDO));
+    EXPECT_FALSE(Frame().IsCommandEnabled(CM_MOVESREDOALL));
+    EXPECT_FALSE(Frame().Dispatch(CM_MOVESREDO));
+}
+
+TEST_F(CommandsTest, PlayModesCheckTheirEntryAndLeaveSetupMode) {
+    ViaMenu(CM_MOVESTWOPLAYER);
+    EXPECT_EQ(GameStatus.PlayMode, TwoPlayer);
+    Frame().UpdateCommands();
+    EXPECT_TRUE(MenuItem(CM_MOVESTWOPLAYER)->isChecked());
+    EXPECT_FALSE(MenuItem(CM_MOVESNORMALPLAY)->isChecked());
+    EXPECT_FALSE(MenuItem(CM_MOVESAUTOPLAY)->isChecked());
+
+    GameStatus.SetupMode = true;
+    GameStatus.Turn = WHITE;
+    ViaMenu(CM_MOVESNORMALPLAY);
+    EXPECT_EQ(GameStatus.PlayMode, NormalPlay);
+    EXPECT_FALSE(GameStatus.SetupMode);
+    EXPECT_FALSE(GameStatus.Thinking);
+    // White's pieces are the ones that can move now.
+    ASSERT_NE(GameStatus.PossibleStart[0], 0);
+    EXPECT_EQ(GameStatus.Board[GameStatus.PossibleStart[0]], WMAN);
+    Frame().UpdateCommands();
+    EXPECT_TRUE(MenuItem(CM_MOVESNORMALPLAY)->isChecked());
+    EXPECT_FALSE(MenuItem(CM_MOVESTWOPLAYER)->isChecked());
+}
+
+// Board popup.
+
+TEST_F(CommandsTest, SetupPositionDropsTheMovesAndLeavingItStartsTheGameFromTheScreen) {
+    PlayMoves(3);
+    Window().Changed = false;
+    Window().Untitled = false;
+    const std::vector<int> shown = Board(GameStatus.Board);
+    GameStatus.MouseCursor = IDC_HAND;
+    Window().SetCursor(GetApplication(), IDC_HAND);
+
+    ViaKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(GameStatus.SetupMode);
+    EXPECT_EQ(GameRecord.moveCount, 0);
+    EXPECT_EQ(Board(GameRecord.initialBoard), StartBoard());  // kept for now
+    EXPECT_EQ(Board(GameStatus.Board), shown);
+    EXPECT_EQ(GameStatus.MouseCursor, 0);
+    EXPECT_EQ(Window().GetCursorId(), int(IDC_ARROW));
+    EXPECT_FALSE(Window().Changed);
+    EXPECT_TRUE(Window().Untitled);
+    Frame().UpdateCommands();
+    EXPECT_TRUE(MenuItem(CM_BOARDSETUP)->isChecked());
+    EXPECT_TRUE(Button(CM_BOARDSETUP)->isChecked());
+    for (int id : {CM_BOARDSTARTING, CM_BOARDCLEAR, CM_BOARDBTURN, CM_BOARDWTURN}) {
+        EXPECT_TRUE(MenuItem(id)->isEnabled()) << id;
+        EXPECT_TRUE(Button(id)->isEnabled()) << id;
+    }
+    EXPECT_FALSE(MenuItem(CM_MOVESUNDO)->isEnabled());
+
+    // Left without an edit: the record starts from the position on screen, White to move.
+    ViaButton(CM_BOARDSETUP);
+    EXPECT_FALSE(GameStatus.SetupMode);
+    EXPECT_EQ(Board(GameRecord.initialBoard), shown);
+    EXPECT_EQ(GameRecord.initialSide, WHITE);
+    EXPECT_EQ(GameStatus.Turn, WHITE);
+    EXPECT_EQ(GameStatus.Board[GameStatus.PossibleStart[0]], WMAN);
+    EXPECT_FALSE(Window().Changed);
+    EXPECT_TRUE(Window().Untitled);
+    Frame().UpdateCommands();
+    for (int id : {CM_BOARDSTARTING, CM_BOARDCLEAR, CM_BOARDBTURN, CM_BOARDWTURN})
+        EXPECT_FALSE(MenuItem(id)->isEnabled()) << id;
+    // Outside setup mode the side buttons still show whose turn it is.
+    EXPECT_TRUE(Button(CM_BOARDWTURN)->isChecked());
+    EXPECT_FALSE(Button(CM_BOARDBTURN)->isChecked());
+    EXPECT_FALSE(Frame().Dispatch(CM_BOARDCLEAR));
+}
+
+TEST_F(CommandsTest, SetupPositionOnAChangedGameAsksAndCancelStaysOut) {
+    PlayMoves(2);
+    AnswerBoxes(IDCANCEL);
+    ViaMenu(CM_BOARDSETUP);
+    EXPECT_EQ(platform_testing::ShownMessageBoxes().size(), 1u);
+    EXPECT_FALSE(GameStatus.SetupMode);
+    EXPECT_EQ(GameRecord.moveCount, 2);
+    EXPECT_TRUE(Window().Changed);
+
+    // Inside setup mode the game is unchanged, so leaving asks nothing.
+    AnswerBoxes(IDNO);
+    ViaMenu(CM_BOARDSETUP);
+    EXPECT_TRUE(GameStatus.SetupMode);
+    platform_testing::ClearRecords();
+    ViaMenu(CM_BOARDSETUP);
+    EXPECT_FALSE(GameStatus.SetupMode);
+    EXPECT_TRUE(platform_testing::ShownMessageBoxes().empty());
+}
+
+TEST_F(CommandsTest, ClearStartingAndSideToMoveEditTheFirstPositionInSetupMode) {
+    ViaMenu(CM_BOARDSETUP);
+    ServeUntil([] { return false; }, 20);
+
+    ViaButton(CM_BOARDCLEAR);
+    for (int s = 10; s <= 44; s++)
+        EXPECT_EQ(GameStatus.Board[s], (s == 18 || s == 27 || s == 36) ? BORDER : EMPTY) << s;
+    EXPECT_EQ(Board(GameRecord.initialBoard), Board(GameStatus.Board));
+    ASSERT_TRUE(ServeUntil([] {
+        TClientDC dc(*MainWindowPtr);
+        const int S = Driver.SquareSize;
+        return dc.GetPixel(Driver.SquareX[32] + S / 2, Driver.SquareY[32] + S / 3) ==
+               Driver.DarkSquareColor;
+    }));
+
+    ViaMenu(CM_BOARDWTURN);
+    EXPECT_EQ(GameStatus.Turn, WHITE);
+    EXPECT_EQ(GameRecord.initialSide, WHITE);
+    Frame().UpdateCommands();
+    EXPECT_TRUE(Button(CM_BOARDWTURN)->isChecked());
+    EXPECT_FALSE(Button(CM_BOARDBTURN)->isChecked());
+
+    GameStatus.Board[28] = WKING;  // as a click in setup mode puts it
+    GameRecord.InitGame(GameStatus.Board, GameStatus.Turn);
+    ViaButton(CM_BOARDBTURN);
+    EXPECT_EQ(GameStatus.Turn, BLACK);
+    EXPECT_EQ(GameRecord.initialSide, BLACK);
+    EXPECT_EQ(GameRecord.initialBoard[28], WKING);
+
+    ViaButton(CM_BOARDWTURN);
+    ViaMenu(CM_BOARDSTARTING);
+    EXPECT_EQ(Board(GameStatus.Board), StartBoard());
+    EXPECT_EQ(GameStatus.Turn, BLACK);
+    EXPECT_EQ(Board(GameRecord.initialBoard), StartBoard());
+    EXPECT_EQ(GameRecord.initialSide, BLACK);
+    EXPECT_TRUE(GameStatus.SetupMode);
+}
+
+TEST_F(CommandsTest, AGamePlayedAfterLeavingSetupModeSavesAndReopensAsPlayed) {
+    PlayMoves(3);  // White to move
+    Window().Changed = false;
+    ViaMenu(CM_BOARDSETUP);
+    ViaMenu(CM_BOARDSETUP);  // no edit
+    PlayMoves(4);
+    const std::vector<int> played = Board(GameStatus.Board);
+    const TPlayer side = GameStatus.Turn;
+    const std::string path = Path("after-setup.qrl");
+    ChooseFile(path);
+    ViaMenu(CM_FILESAVE);
+    EXPECT_EQ(StatusBar->GetText(), "game saved ~ 4 moves");
+
+    ViaMenu(CM_FILENEW);
+    ViaMenu(CM_FILEOPEN);
+    EXPECT_TRUE(platform_testing::ShownMessageBoxes().empty());
+    EXPECT_EQ(GameRecord.moveCount, 4);
+    EXPECT_EQ(Board(GameStatus.Board), played);
+    EXPECT_EQ(GameStatus.Turn, side);
+}
+
+TEST_F(CommandsTest, InvertBoardByKeyMenuAndButton) {
+    ViaKey(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(GameStatus.InvertBoard);
+    ViaMenu(CM_BOARDINVERTBOARD);
+    EXPECT_FALSE(GameStatus.InvertBoard);
+    ViaButton(CM_BOARDINVERTBOARD);
+    EXPECT_TRUE(GameStatus.InvertBoard);
+}
+
+// Options and Help popups.
+
+TEST_F(CommandsTest, LevelsThroughTheMenuCheckOneEntryAndApplyToTheNextSearch) {
+    const struct {
+        int id, level, time;
+    } levels[] = {{253, 0, 0},  {254, 1, 1},  {255, 2, 2},  {256, 3, 5},
+                  {257, 4, 10}, {258, 5, 15}, {259, 6, 30}, {260, 7, 36000000}};
+    for (const auto& l : levels) {
+        ViaMenu(l.id);
+        EXPECT_EQ(GameStatus.Level, l.level);
+        EXPECT_EQ(GameStatus.LevelTime, l.time);
+        Frame().UpdateCommands();
+        for (const auto& other : levels)
+            EXPECT_EQ(MenuItem(other.id)->isChecked(), other.id == l.id) << l.id << other.id;
+    }
+    ViaMenu(CM_OPTIONSSOUND);
+    EXPECT_FALSE(GameStatus.SoundOn);
+    EXPECT_EQ(StatusBar->GetText(), "sound disabled");
+    Frame().UpdateCommands();
+    EXPECT_FALSE(MenuItem(CM_OPTIONSSOUND)->isChecked());
+}
+
+TEST_F(CommandsTest, AboutThroughTheMenuShowsItsDialog) {
+    platform_testing::AnswerDialogs([](int, QDialog&) { return int(IDOK); });
+    ViaMenu(CM_ABOUT);
+    EXPECT_EQ(platform_testing::ShownDialogs(), std::vector<int>{IDD_ABOUT});
+}
+
+// Enablers.
+
+TEST_F(CommandsTest, EnablersWhileThinkingAndNot) {
+    PlayMoves(2);
+    ViaKey(Qt::Key_PageUp);  // one move to undo, one to redo
+    struct Row {
+        int id;
+        bool idle, thinking;
+    };
+    const Row rows[] = {
+        {CM_FILENEW, true, false},
+        {CM_FILEOPEN, true, false},
+        {CM_FILESAVE, true, false},
+        {CM_FILESAVEAS, true, false},
+        {CM_FILEEXIT, true, true},
+        {CM_MOVESUNDO, true, false},
+        {CM_MOVESUNDOALL, true, false},
+        {CM_MOVESREDO, true, false},
+        {CM_MOVESREDOALL, true, false},
+        {CM_MOVESNORMALPLAY, true, false},
+        {CM_MOVESTWOPLAYER, true, false},
+        {CM_MOVESAUTOPLAY, true, false},
+        {CM_BOARDINVERTBOARD, true, false},
+        {CM_BOARDSETUP, true, false},
+        {CM_BOARDSTARTING, false, false},
+        {CM_BOARDCLEAR, false, false},
+        {CM_BOARDBTURN, false, false},
+        {CM_BOARDWTURN, false, false},
+        {CM_ACTIONCOMPUTERGO, true, false},
+        {CM_ACTIONFORCEMOVE, false, true},
+        {CM_OPTIONSLEVEL0, true, false},
+        {CM_OPTIONSLEVEL3, true, false},
+        {CM_OPTIONSLEVEL7, true, false},
+        {CM_OPTIONSSOUND, true, true},
+        {CM_ABOUT, true, true},
+    };
+    // A failed check must not leave the flag set: closing would wait for a thread forever.
+    struct TNotThinkingAtExit {
+        ~TNotThinkingAtExit() { GameStatus.Thinking = false; }
+    } notThinkingAtExit;
+    for (bool thinking : {false, true}) {
+        GameStatus.Thinking = thinking;
+        Frame().UpdateCommands();
+        for (const Row& r : rows) {
+            const bool expected = thinking ? r.thinking : r.idle;
+            EXPECT_EQ(MenuItem(r.id)->isEnabled(), expected) << r.id << " thinking " << thinking;
+            if (QAction* b = Button(r.id)) {
+                EXPECT_EQ(b->isEnabled(), expected) << "button " << r.id;
+            }
+        }
+    }
+    // While thinking, keys of the refused commands do nothing; Sound still toggles.
+    const int position = GameRecord.position;
+    ViaKey(Qt::Key_PageUp);
+    ViaKey(Qt::Key_N, Qt::ControlModifier);
+    ViaKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(GameRecord.position, position);
+    EXPECT_EQ(GameRecord.moveCount, 2);
+    EXPECT_FALSE(GameStatus.SetupMode);
+    ViaMenu(CM_OPTIONSSOUND);
+    EXPECT_FALSE(GameStatus.SoundOn);
+    EXPECT_EQ(StatusBar->GetText(), "sound disabled");
+    ViaMenu(CM_OPTIONSSOUND);
+    EXPECT_TRUE(GameStatus.SoundOn);
+    GameStatus.Thinking = false;
+}
+
+// quorl FILE.
+
+TEST(QuorlCommandLine, AGameFileNamedAtStartIsOpened) {
+    ResetGameStatus();
+    platform_testing::ClearRecords();
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("start.qrl").toStdString();
+    {
+        Game game;
+        int board[BOARD_SIZE];
+        TMoveGenerator.InitBoard(board);
+        game.InitGame(board, BLACK);
+        TMoveList list;
+        TMoveGenerator.MakeMoveList(board, BLACK, &list);
+        game.AddMove(list.Moves[0]);
+        std::ofstream out(path, std::ios::binary);
+        out << game;
+    }
+    int moves = -1;
+    bool untitled = true;
+    QTimer::singleShot(50, [&] {
+        moves = GameRecord.moveCount;
+        untitled = MainWindowPtr->Untitled;
+        MainWindowPtr->GetFrame()->Dispatch(CM_FILEEXIT);
+    });
+    std::string arg0 = "quorl", arg1 = path;
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    EXPECT_EQ(OwlMain(2, argv), 0);
+    EXPECT_EQ(moves, 1);
+    EXPECT_FALSE(untitled);
+    EXPECT_TRUE(platform_testing::ShownMessageBoxes().empty());
+    ResetGameStatus();
+}
+
+}  // namespace
