@@ -3,6 +3,8 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BASE_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev"
+# The package test builds a Debian package and checks its desktop entries and MIME type.
+TEST_PACKAGES="dpkg-dev desktop-file-utils shared-mime-info"
 
 ensure_packages() {
     local missing=() p

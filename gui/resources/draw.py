@@ -33,10 +33,11 @@ class Canvas:
             for x in range(x0, x1 + 1):
                 self.set(x, y, c)
 
-    def mask(self, m, fill, outline='k'):
-        """Fills a mask (set of points) and outlines its edge pixels."""
+    def mask(self, m, fill, outline='k', width=1):
+        """Fills a mask (set of points) and outlines the pixels within width of its edge."""
+        near = [(dx, dy) for d in range(1, width + 1) for dx, dy in ((d, 0), (-d, 0), (0, d), (0, -d))]
         for (x, y) in m:
-            edge = any((x + dx, y + dy) not in m for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+            edge = any((x + dx, y + dy) not in m for dx, dy in near)
             self.set(x, y, outline if (edge and outline) else fill)
 
     def line(self, x0, y0, x1, y1, c):  # both ends drawn
@@ -65,6 +66,15 @@ class Canvas:
             lines.append('"' + ''.join(row) + '"' + (',' if i < self.h - 1 else ''))
         lines.append('};')
         return '\n'.join(lines) + '\n'
+
+    def rgba(self):
+        """Rows of (r, g, b, a) tuples, '.' fully transparent."""
+        def colour(c):
+            if c == '.':
+                return (0, 0, 0, 0)
+            v = PALETTE[c]
+            return (int(v[1:3], 16), int(v[3:5], 16), int(v[5:7], 16), 255)
+        return [[colour(c) for c in row] for row in self.px]
 
 
 def ellipse(x0, y0, x1, y1):
@@ -100,15 +110,15 @@ def polygon(points):
     return out
 
 
-def piece(cv, x0, y0, w, face_h, band, top, side, king=False):
+def piece(cv, x0, y0, w, face_h, band, top, side, king=False, outline=1):
     """A disc seen slightly from above: a face and a band under it; a king is two stacked."""
     layers = 2 if king else 1
     for level in range(layers):  # the lower disc first
         y = y0 + (layers - 1 - level) * band
         lower = ellipse(x0, y + band, x0 + w - 1, y + band + face_h - 1)
         middle = box(x0, y + face_h // 2, x0 + w - 1, y + band + face_h // 2)
-        cv.mask(lower | middle, side)
-        cv.mask(ellipse(x0, y, x0 + w - 1, y + face_h - 1), top)
+        cv.mask(lower | middle, side, width=outline)
+        cv.mask(ellipse(x0, y, x0 + w - 1, y + face_h - 1), top, width=outline)
 
 
 # Toolbar bitmaps, 20 x 20.
@@ -260,16 +270,15 @@ CURSORS = {
 
 
 def icon(size):
+    """The program's icon at any size that is a multiple of 16: one design, scaled by eighths."""
     cv = Canvas(size, size)
     half = size // 2
     cv.rect(0, 0, half - 1, half - 1, 'r')
     cv.rect(half, half, size - 1, size - 1, 'r')
     cv.rect(half, 0, size - 1, half - 1, 'b')
     cv.rect(0, half, half - 1, size - 1, 'b')
-    if size >= 32:
-        piece(cv, 4, 8, 24, 12, 6, 'w', 's')
-    else:
-        piece(cv, 2, 4, 12, 6, 3, 'w', 's')
+    e = size // 16  # a sixteenth; from 64 pixels on the outline grows with the icon
+    piece(cv, 2 * e, 4 * e, 12 * e, 6 * e, 3 * e, 'w', 's', outline=max(1, size // 32))
     return cv
 
 
