@@ -3,9 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
 #include "movegen.h"
+#include "perft.h"
 #include "searcher.h"
 
 namespace {
@@ -14,24 +13,6 @@ namespace {
 // as two moves.
 const long long kPerftLeaves[] = {7,      49,     302,     1469,     7361,     36768,
                                   179740, 845931, 3963680, 18391564, 85242128, 388623673};
-
-TMoveList perftLists[16];
-
-// The last ply is counted from the size of the list. Each move is played on a copy of the
-// board, which is cheaper here than undoing it.
-long long Perft(int* board, TPlayer side, int depth) {
-    TMoveList& list = perftLists[depth];
-    TMoveGenerator.MakeMoveList(board, side, &list);
-    if (depth == 1) return list.NumMoves;
-    long long total = 0;
-    for (int i = 0; i < list.NumMoves; i++) {
-        int copy[55];
-        std::memcpy(copy, board, sizeof copy);
-        TMoveGenerator.MakeMove(list.Moves[i], copy);
-        total += Perft(copy, Other(side), depth - 1);
-    }
-    return total;
-}
 
 void BM_Perft(benchmark::State& state) {
     const int depth = int(state.range(0));

@@ -1,30 +1,43 @@
+#include "perft.h"
+
 #include <gtest/gtest.h>
 
-#include "movegen.h"
+#include <string>
+#include <vector>
+
+#include "fen.h"
 
 namespace {
 
-long long Perft(int* board, TPlayer side, int depth, TMoveList* lists) {
-    TMoveList& list = lists[depth];
-    TMoveGenerator.MakeMoveList(board, side, &list);
-    if (depth == 1) return list.NumMoves;
-    long long total = 0;
-    for (int i = 0; i < list.NumMoves; i++) {
-        int copy[55];
-        for (int k = 0; k < 55; k++) copy[k] = board[k];
-        TMoveGenerator.MakeMove(list.Moves[i], copy);
-        total += Perft(copy, Other(side), depth - 1, lists);
+TEST(Perft, LeafCountsAndTheBoardUnchanged) {
+    const struct {
+        const char* fen;
+        int depth;
+        long long leaves;
+    } cases[] = {
+        {"B:W21-32:B1-12", 0, 1},
+        {"B:W21-32:B1-12", 1, 7},
+        {"B:W21-32:B1-12", 2, 49},
+        {"B:W21-32:B1-12", 3, 302},
+        {"B:W21-32:B1-12", 4, 1469},
+        {"B:W21-32:B1-12", 5, 7361},
+        {"B:W21-32:B1-12", 6, 36768},
+        {"B:W21-32:B1-12", 7, 179740},
+        {"B:W21-32:B1-12", 8, 845931},
+        {"W:W21-32:B1-12", 1, 7},
+        {"W:W16,32:B11", 1, 1},         // a forced capture
+        {"W:WK19:B14,15,22,23", 1, 2},  // two king loops
+        {"B:W:B", 3, 0},                // no pieces, no moves
+        {"B:W:B", 0, 1},
+    };
+    for (const auto& c : cases) {
+        TPosition p;
+        std::string error;
+        ASSERT_TRUE(ParseFen(c.fen, p, error)) << error;
+        const std::vector<int> before(p.Board, p.Board + BOARD_SIZE);
+        EXPECT_EQ(Perft(p.Board, p.Turn, c.depth), c.leaves) << c.fen << " depth " << c.depth;
+        EXPECT_EQ(std::vector<int>(p.Board, p.Board + BOARD_SIZE), before);
     }
-    return total;
-}
-
-TEST(Perft, LeafCountsFromTheStart) {
-    const long long expected[] = {7, 49, 302, 1469, 7361, 36768, 179740, 845931};
-    static TMoveList lists[9];
-    int board[55];
-    TMoveGenerator.InitBoard(board);
-    for (int depth = 1; depth <= 8; depth++)
-        EXPECT_EQ(Perft(board, BLACK, depth, lists), expected[depth - 1]) << depth;
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 
 #include "board.h"
 
-// Deepest perft the tool offers: one move list per ply is kept.
+// Deepest perft offered: one move list per ply is kept.
 const int MAX_PERFT_DEPTH = 20;
 
 // Number of move sequences of exactly depth plies from the position (1 for depth 0).
-// depth must lie in 0..MAX_PERFT_DEPTH; the board is unchanged on return.
+// depth must lie in 0..MAX_PERFT_DEPTH; the board is unchanged on return. Not re-entrant:
+// the move lists are shared by every call.
 long long Perft(const int* board, TPlayer side, int depth);

@@ -1,0 +1,35 @@
+#include "perft.h"
+
+#include <cstring>
+
+#include "movegen.h"
+
+namespace {
+
+TMoveList perftLists[MAX_PERFT_DEPTH + 1];
+
+// The last ply is counted from the size of the list. Each move is played on a copy of the
+// board, which is cheaper here than undoing it.
+long long PerftAux(int* board, TPlayer side, int depth) {
+    TMoveList& list = perftLists[depth];
+    TMoveGenerator.MakeMoveList(board, side, &list);
+    if (depth == 1) return list.NumMoves;
+    long long total = 0;
+    for (int i = 0; i < list.NumMoves; i++) {
+        int child[BOARD_SIZE];
+        std::memcpy(child, board, sizeof child);
+        TMoveGenerator.MakeMove(list.Moves[i], child);
+        total += PerftAux(child, Other(side), depth - 1);
+    }
+    return total;
+}
+
+}  // namespace
+
+long long Perft(const int* board, TPlayer side, int depth) {
+    if (depth <= 0) return 1;
+    if (depth > MAX_PERFT_DEPTH) depth = MAX_PERFT_DEPTH;
+    int work[BOARD_SIZE];
+    std::memcpy(work, board, sizeof work);
+    return PerftAux(work, side, depth);
+}
