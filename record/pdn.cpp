@@ -1,7 +1,6 @@
 #include "pdn.h"
 
 #include <cctype>
-#include <cstdio>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -15,6 +14,7 @@
 #include "gamefile.h"
 #include "movegen.h"
 #include "notation.h"
+#include "safewrite.h"
 
 namespace {
 
@@ -433,19 +433,13 @@ int PdnImport(const char* pdnPath, const char* qrlOut, std::ostream& err) {
         err << pdnPath << ": " << error << "; nothing written\n";
         return 1;
     }
-    // The file is made whole in memory and written beside the target first, so that a failed
-    // write leaves nothing behind and never spoils a file that was there before.
+    // The file is made whole in memory and written safely, so that a failed write never spoils
+    // a file that was there before.
     std::ostringstream bytes(std::ios::binary);
     bytes << game;
-    const std::string data = bytes.str();
-    const std::string part = std::string(qrlOut) + ".part";
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    const bool created = bool(out);
-    if (out) out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (out) out.close();
-    if (!out || std::rename(part.c_str(), qrlOut) != 0) {
-        if (created) std::remove(part.c_str());
-        err << qrlOut << ": cannot write the game file\n";
+    std::string why;
+    if (!SafeWriteFile(qrlOut, bytes.str(), &why)) {
+        err << why << "; nothing written\n";
         return 1;
     }
     return 0;

@@ -347,18 +347,14 @@ TEST_F(PdnFiles, ImportWritesNothingOnAnError) {
     WriteFile("good.pdn", "1. 11-15 *\n");
     err.str("");
     EXPECT_EQ(PdnImport(Path("good.pdn").c_str(), Path("no/such/dir/out.qrl").c_str(), err), 1);
-    EXPECT_NE(err.str().find("cannot write the game file"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("out.qrl: cannot create a file beside it"), std::string::npos)
+        << err.str();
 
-    // A write that fails on a good game keeps the file that was there before.
-    std::filesystem::create_directory(Path("out.qrl.part"));
-    err.str("");
-    EXPECT_EQ(PdnImport(Path("good.pdn").c_str(), Path("out.qrl").c_str(), err), 1);
-    EXPECT_NE(err.str().find("cannot write the game file"), std::string::npos) << err.str();
-    EXPECT_EQ(ReadFile("out.qrl"), "keep");
-    ASSERT_TRUE(std::filesystem::remove(Path("out.qrl.part")));  // not ours to delete
+    // An unrelated file beside the target is not ours: it stays as it was.
+    WriteFile("out.qrl.part", "not ours");
     EXPECT_EQ(PdnImport(Path("good.pdn").c_str(), Path("out.qrl").c_str(), err), 0);
     EXPECT_NE(ReadFile("out.qrl"), "keep");
-    EXPECT_FALSE(std::filesystem::exists(Path("out.qrl.part")));
+    EXPECT_EQ(ReadFile("out.qrl.part"), "not ours");
 }
 
 TEST_F(PdnFiles, ImportedFileReadsBackInTheRecord) {
