@@ -14,6 +14,7 @@
 #include "quorl_window.h"
 #include "searcher.h"
 #include "system.h"
+#include "thinking.h"
 
 namespace {
 
@@ -25,11 +26,6 @@ void ShowCount(const char* format, int count) {
     char text[64];
     std::snprintf(text, sizeof text, format, count);
     Show(text);
-}
-
-// The computer takes the side to move.
-void StartComputer() {
-    // Hook until the thinking thread lands: StartThinkingMove().
 }
 
 }  // namespace
@@ -121,7 +117,9 @@ void TQuorlWindow::JumpTo(int target, const char* text) {
     std::copy(GameStatus.Board, GameStatus.Board + BOARD_SIZE, old);
     if (target < 0) target = 0;
     if (target > GameRecord.moveCount) target = GameRecord.moveCount;
-    GameRecord.GoTo(target, GameStatus.Board, &GameStatus.Turn);
+    TPlayer side = GameStatus.Turn;
+    GameRecord.GoTo(target, GameStatus.Board, &side);
+    GameStatus.Turn = side;
     UpdateBoard(old);
     GameStatus.SetPossibleStart();
     Show(text);
@@ -165,7 +163,7 @@ void TQuorlWindow::CmMovesAutoPlay() {
     if (GameStatus.Thinking) return;
     LeaveSetupMode();
     GameStatus.PlayMode = AutoPlay;
-    StartComputer();
+    StartThinkingMove();
 }
 
 // Board popup.
@@ -220,10 +218,7 @@ void TQuorlWindow::CmBoardWTurn() {
     GameRecord.InitGame(GameStatus.Board, WHITE);
 }
 
-// Action popup.
-
-void TQuorlWindow::CmActionComputerGo() {}
-void TQuorlWindow::CmActionForceMove() {}
+// Action popup: with the thinking thread (thinking.cpp).
 
 // Options popup.
 

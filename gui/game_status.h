@@ -23,22 +23,25 @@ class Status_Of_The_Game {
     // A zero-terminated move, terminator included.
     void CopyMove(int* destination, int* source);
 
-    int PlayMode;
-    int LevelTime;
+    // Atomic where the thinking thread writes or reads while the window's thread may read or
+    // write too (the enablers, Sound, the cursor); the rest is touched by one thread at a time,
+    // as Thinking says.
+    std::atomic<int> PlayMode;
+    std::atomic<int> LevelTime;
     int Level;
     int PossibleStart[POSSIBLE_START_SIZE];
     int PossibleMoves[POSSIBLE_MOVES_ROWS][POSSIBLE_MOVE_LENGTH];
     int NumPossibleMoves;
     TMoveList LegalMoves;
     int Board[BOARD_SIZE];
-    TPlayer Turn;
+    std::atomic<TPlayer> Turn;
     // Written by one thread and polled by the other.
     std::atomic<bool> Thinking;
     std::atomic<bool> StopRequest;
     std::atomic<bool> MoveReady;
     bool InvertBoard;
-    int MouseCursor;
-    bool SoundOn;
+    std::atomic<int> MouseCursor;
+    std::atomic<bool> SoundOn;
     bool SetupMode;
     int SetupPiece;
 };

@@ -7,6 +7,7 @@
 #include "gadgets.h"
 #include "globals.h"
 #include "quorl_window.h"
+#include "thinking.h"
 
 namespace {
 

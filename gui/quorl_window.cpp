@@ -1,8 +1,5 @@
 #include "quorl_window.h"
 
-#include <chrono>
-#include <thread>
-
 #include "application.h"
 #include "command_ids.h"
 #include "game.h"
@@ -10,6 +7,7 @@
 #include "graphics.h"
 #include "movegen.h"
 #include "system.h"
+#include "thinking.h"
 
 namespace {
 
@@ -68,7 +66,8 @@ bool TQuorlWindow::Find(unsigned id, TCommandResponse& response) {
 }
 
 bool TQuorlWindow::CanClose() {
-    if (Changed && !GameStatus.Thinking) {
+    // Changed belongs to the thinking thread while it thinks.
+    if (!GameStatus.Thinking && Changed) {
         switch (MessageBox("Do you wish to save it?", "Game has changed",
                            MB_YESNOCANCEL | MB_ICONQUESTION)) {
             case IDCANCEL:
@@ -82,17 +81,6 @@ bool TQuorlWindow::CanClose() {
     }
     WaitForThinkingThread();
     return true;
-}
-
-void WaitForThinkingThread() {
-    // The searcher clears StopRequest when a search begins, so a single request can be lost;
-    // asking again until the thread is done ends it in every phase. The thread may need the
-    // window meanwhile (status text, drawing), so its messages keep being served.
-    while (GameStatus.Thinking) {
-        GameStatus.StopRequest = true;
-        TApplication::PumpWaitingMessages(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
 }
 
 void TQuorlWindow::EvSize(unsigned sizeType, const TSize& size) {

@@ -15,6 +15,19 @@ class TQuorlWindow : public TWindow {
     void EvSize(unsigned sizeType, const TSize& size) override;
     bool Find(unsigned id, TCommandResponse& response) override;
 
+    // Mouse entry: moves by dragging (or one press for a piece with one move), and in setup
+    // mode editing the position square by square.
+    void EvLButtonDown(unsigned modKeys, const TPoint& point) override;
+    void EvLButtonUp(unsigned modKeys, const TPoint& point) override;
+    void EvMouseMove(unsigned modKeys, const TPoint& point) override;
+    void EvRButtonDown(unsigned modKeys, const TPoint& point) override;
+    void EvLButtonDblClk(unsigned modKeys, const TPoint& point) override;
+    void EvRButtonDblClk(unsigned modKeys, const TPoint& point) override;
+
+    // Shows a legal move of Turn step by step and applies it to Board; Turn and the record
+    // stay. From the window's thread or the thinking thread.
+    void MakeMoveShowMove(int* move);
+
     // Redraws the squares where Board of GameStatus differs from the old position.
     void UpdateBoard(int* oldBoard);
 
@@ -82,15 +95,18 @@ class TQuorlWindow : public TWindow {
     bool Untitled;
 
   private:
+    // The human's move from PossibleMoves: announced, shown, recorded; then the other side.
+    void PlayHumanMove(int* move);
+    // Setup mode: the left or right button on the point.
+    void EditSquares(const TPoint& point, bool left);
+    // A press while a drag is still on ends the drag first.
+    void PutLiftedPieceBack();
+
     void JumpTo(int target, const char* text);
     // Setup mode ends; the record starts from the position on screen.
     void LeaveSetupMode();
     void SetLevel(int level);
     void CeLevel(TCommandEnabler& ce, int level);
 };
-
-// Stops a running search and waits, serving the window's messages, until the thinking
-// thread has played its move and cleared Thinking.
-void WaitForThinkingThread();
 
 extern TQuorlWindow* MainWindowPtr;

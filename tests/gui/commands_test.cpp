@@ -224,7 +224,9 @@ TEST_F(CommandsTest, ASavedGameOpensAgainAsTheSameGame) {
     int last[BOARD_SIZE];
     TPlayer lastSide;
     GameRecord.GoTo(5, last, &lastSide);
-    GameRecord.GoTo(3, GameStatus.Board, &GameStatus.Turn);
+    TPlayer side = BLACK;
+    GameRecord.GoTo(3, GameStatus.Board, &side);
+    GameStatus.Turn = side;
 
     // Titled now: Save writes again without a dialog.
     platform_testing::ClearRecords();
@@ -353,7 +355,9 @@ TEST_F(CommandsTest, UndoAndRedoJumpThroughTheRecordByKeyMenuAndButton) {
         GameRecord.GoTo(n, b, &sides[std::size_t(n)]);
         boards[std::size_t(n)] = Board(b);
     }
-    GameRecord.GoTo(4, GameStatus.Board, &GameStatus.Turn);
+    TPlayer side = BLACK;
+    GameRecord.GoTo(4, GameStatus.Board, &side);
+    GameStatus.Turn = side;
     Window().Changed = false;
 
     struct Step {

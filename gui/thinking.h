@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+// The computer's moves, searched in a thread of their own so that the window keeps painting
+// and Force Move can stop the search.
+//
+// The thread never calls Qt and never writes what the window's thread reads unguarded: its
+// drawing, cursor, beeps and the applying and recording of its moves are handed to the
+// window's thread through the layer's mailbox; the members of GameStatus the window reads
+// while it thinks are atomic. The window's thread waits for the thread only in
+// WaitForThinkingThread, which keeps serving the mailbox meanwhile.
+
+// The deepest search (Infinite, the 47-ply iteration, the plain search below it) uses about
+// 37 KB of stack in an optimised build and about 150 KB in a sanitizer build; 40960 bytes
+// would leave no room, so the thread gets 1 MiB.
+const std::size_t THINKING_STACK_SIZE = 1 << 20;
+
+// Starts the computer's move for Turn in a new thread and returns at once; nothing while
+// Thinking. Thinking is set before the thread runs, so that from here on the window refuses
+// the game to the user.
+void StartThinkingMove();
+// The thread's body.
+void* thread_code(void*);
+
+// Stops a running search in whatever phase it is and waits, serving the window's messages,
+// until the thread has played its move and cleared Thinking (the window's thread).
+void WaitForThinkingThread();
+
+// A pause of the move animation. On the window's thread it first shows what was drawn; on the
+// thinking thread it ends at once when the window is waiting for the thread to finish.
+void AnimationPause(unsigned milliseconds);
+// The share of the animation's pauses that is waited, in percent; tests of whole games make
+// them short.
+extern std::atomic<int> AnimationPausePercent;
+
+// Starts body (with a null argument) on a new thread of the given stack size; false when no
+// thread could be made. The default makes a POSIX thread; a test may put its own in place.
+using TThreadStarter = bool (*)(void* (*body)(void*), std::size_t stackSize);
+void SetThreadStarter(TThreadStarter starter);  // nullptr: the default
+bool StartPosixThread(void* (*body)(void*), std::size_t stackSize);
