@@ -1,31 +1,34 @@
+#include <cassert>
+#include <climits>
+
 #include "hashtable.h"
 #include "killers.h"
+#include "searchconst.h"
 #include "searcher.h"
 
 namespace {
 
-// Mate scores are kept relative to the node that stores them.
-inline short ScoreToStore(int score, int ply) {
-    if (score > 9500) return short(score + ply);
-    if (score < -9500) return short(score - ply);
-    return short(score);
-}
-
-inline int ScoreFromStore(int score, int ply) {
-    if (score > 9500) return score - ply;
-    if (score < -9500) return score + ply;
-    return score;
-}
-
-inline void Store(int bound, int score, int bestMoveIndex, int depth, int key1, int key2) {
+inline void Store(TBound bound, int score, int bestMoveIndex, int depth, int key1, int key2) {
+    assert(score >= SHRT_MIN && score <= SHRT_MAX);
+    assert(bestMoveIndex >= 0 && bestMoveIndex < MOVES_PER_LIST);
     THashEntry entry;
-    entry.bound = (unsigned char)bound;
+    entry.bound = bound;
     entry.lock = key2;
     entry.score = short(score);
     entry.bestMoveIndex = (signed char)bestMoveIndex;
     entry.depth = short(depth);
     entry.fresh = 1;
     HashTable->Add(entry, key1);
+}
+
+// The summary kept move by move matches one built from the board.
+[[maybe_unused]] bool SameMaterial(const TMaterial& kept, int* board) {
+    TMaterial built;
+    built.SetBoard(board);
+    return kept.posSum == built.posSum && kept.whiteAdvance == built.whiteAdvance &&
+           kept.blackAdvance == built.blackAdvance && kept.whiteKings == built.whiteKings &&
+           kept.blackKings == built.blackKings && kept.whiteMen == built.whiteMen &&
+           kept.blackMen == built.blackMen;
 }
 
 void CopyMoveOut(int* to, const int* from) {
@@ -57,7 +60,7 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
     int copy[BOARD_SIZE];
     for (int i = 0; i < BOARD_SIZE; i++) copy[i] = board[i];
     iterDepth = 2;
-    TMoveInfo info = AlphaBeta0(copy, 20, player);
+    TMoveInfo info = AlphaBeta0(copy, 2 * ONE_PLY, player);
     PrintMoveInfo(info, false);
     CopyMoveOut(moveOut, info.move);
     Host.MoveReady->store(true);
@@ -86,7 +89,7 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
         SINGULAR_EXTENSION = 2;
 
         for (int i = 0; i < BOARD_SIZE; i++) copy[i] = board[i];
-        info = AlphaBetaHash0(copy, iterDepth * 10, player, 10000, -10000);
+        info = AlphaBetaHash0(copy, iterDepth * ONE_PLY, player, INFINITE_SCORE, -INFINITE_SCORE);
         if (StopRequested()) return;
         WriteReport(info, true);
         CopyMoveOut(moveOut, info.move);
@@ -100,6 +103,7 @@ TMoveInfo TSearcher::AlphaBetaHash0(int* board, int depth, TPlayer player, int u
     const int n = list.NumMoves;
     nodes++;
 
+    // Probe.
     int key1, key2;
     HashTable->GenerateKey(board, player, key1, key2);
     THashEntry entry;
@@ -109,18 +113,19 @@ TMoveInfo TSearcher::AlphaBetaHash0(int* board, int depth, TPlayer player, int u
     const bool hashMove = found && h >= 0 && h < n;
 
     // A win or loss already known from a search deep enough answers at once.
-    if (hashMove && entry.bound == 0 && entry.depth >= depth + 20 - depth % 10 &&
-        (entry.score > 9500 || entry.score < -9500))
+    if (hashMove && entry.bound == BOUND_EXACT &&
+        entry.depth >= depth + ROOT_EXIT_MARGIN - depth % ONE_PLY && IsWinOrLoss(entry.score))
         return TMoveInfo{entry.score, list.Moves[h], false, SecondsSinceStart()};
 
+    // Ordering: the previous iterations' scores, the table's move on top.
     int* index = moveIndex[0];
     int* scores = moveScore[0];
     for (int i = 0; i < n; i++) {
         index[i] = i;
         scores[i] = 0;
-        if (rootScore[i] >= 15000) rootScore[i] -= 2000;
+        if (rootScore[i] >= ROOT_HASH_MOVE_BONUS) rootScore[i] -= ROOT_BONUS_FADE;
     }
-    if (hashMove) scores[h] = rootScore[h] = depth + 15000;
+    if (hashMove) scores[h] = rootScore[h] = depth + ROOT_HASH_MOVE_BONUS;
     if (n > 1) {
         if (FirstIteration)
             SortMoves(list, scores, index, 0, board);
@@ -147,22 +152,26 @@ TMoveInfo TSearcher::AlphaBetaHash0(int* board, int depth, TPlayer player, int u
         HashTable->UpdateKey(board, m, k1, k2);
         TMaterial child = material;
         MakeMoveAndMaterialEvaluation(board, m, saved, child);
+        // Principal variation: the first move with the full window, the others with a null
+        // window first and a re-search when they land inside it.
         int v = 0;
         if (i > 0)
-            v = -AlphaBetaHash(board, depth - 10, other, -alpha - 1, -alpha, 1, k1, k2, child);
+            v = -AlphaBetaHash(board, depth - ONE_PLY, other, -alpha - 1, -alpha, 1, k1, k2, child);
         if (i == 0 || (alpha < v && v < beta)) {
             const int a = i == 0 ? alpha : v;
-            const int x = (i == 0 && n > 2 && found && !FirstIteration) ? 4 : 0;
-            v = -AlphaBetaHash(board, depth - 10 + x, other, -beta, -a, 1, k1, k2, child);
+            const int x =
+                (i == 0 && n > 2 && found && !FirstIteration) ? ROOT_FIRST_MOVE_EXTENSION : 0;
+            v = -AlphaBetaHash(board, depth - ONE_PLY + x, other, -beta, -a, 1, k1, k2, child);
         }
         const int g = index[i];
-        if (rootScore[g] <= 12000) rootScore[g] = v;
+        if (rootScore[g] <= ROOT_SCORE_KEEP) rootScore[g] = v;
         UndoMove(board, m, saved);
         if (StopRequested())
             return TMoveInfo{alpha, list.Moves[bestIndex], true, SecondsSinceStart()};
 
+        // Store.
         if (v >= beta) {
-            Store(1, v, g, depth, key1, key2);
+            Store(BOUND_LOWER, v, g, depth, key1, key2);
             TKillers.UpdateKiller(m, 0, v);
             return TMoveInfo{v, m, false, SecondsSinceStart()};
         }
@@ -177,38 +186,45 @@ TMoveInfo TSearcher::AlphaBetaHash0(int* board, int depth, TPlayer player, int u
                 i + 2, list.Moves[i + 1], n);
     }
 
-    Store(improved ? 0 : 2, alpha, index[bestIndex], depth, key1, key2);
+    // Store.
+    Store(improved ? BOUND_EXACT : BOUND_UPPER, alpha, index[bestIndex], depth, key1, key2);
     TKillers.UpdateKiller(list.Moves[bestIndex], 0, alpha);
     return TMoveInfo{alpha, list.Moves[bestIndex], false, SecondsSinceStart()};
 }
 
 int TSearcher::AlphaBetaHash(int* board, int depth, TPlayer player, int alpha, int beta, int ply,
                              int key1, int key2, TMaterial material) {
+    assert(ply >= 0 && ply < MAX_PLY - 1);
+    assert(SameMaterial(material, board));
     nodes++;
     if (ply > maxPly) maxPly = ply;
 
+    // Probe: from TABLE_CUTOFF_PLY on, a result deep enough ends the node.
     THashEntry entry;
     entry.lock = key2;
     const bool found = HashTable->Seek(entry, key1);
-    if (found && entry.depth >= depth - depth % 10 && ply >= 6) {
+    if (found && entry.depth >= depth - depth % ONE_PLY && ply >= TABLE_CUTOFF_PLY) {
         const int score = ScoreFromStore(entry.score, ply);
-        if (entry.bound == 0) return score;
-        if (entry.bound == 1 && score >= beta) return score;
-        if (entry.bound == 2 && score <= alpha) return score;
+        if (entry.bound == BOUND_EXACT) return score;
+        if (entry.bound == BOUND_LOWER && score >= beta) return score;
+        if (entry.bound == BOUND_UPPER && score <= alpha) return score;
     }
 
     TMoveList& list = moveLists[ply];
     TMoveGenerator.MakeMoveList(board, player, &list);
     const int n = list.NumMoves;
-    if (n == 0) return ply - 10001;
+    if (n == 0) return LossAt(ply);
 
+    // Reduction: a node far below alpha is searched a ply shallower, each move that still
+    // reaches alpha again at full depth.
     bool reduced = false;
-    if (ply >= 6 && StaticEval(material, player, board) <= alpha - 80) {
-        depth -= 10;
+    if (ply >= TABLE_CUTOFF_PLY && StaticEval(material, player, board) <= alpha - FUTILITY_MARGIN) {
+        depth -= ONE_PLY;
         reduced = true;
     }
     if (n == 1) depth += AUTOMATIC_SEARCH_DEEPENING;
 
+    // Ordering.
     int* index = moveIndex[ply];
     int* scores = moveScore[ply];
     for (int i = 0; i < n; i++) {
@@ -216,9 +232,9 @@ int TSearcher::AlphaBetaHash(int* board, int depth, TPlayer player, int alpha, i
         scores[i] = 0;
     }
     const int h = found ? entry.bestMoveIndex : -1;
-    if (found && h >= 0 && h < n) scores[h] = 5000;
+    if (found && h >= 0 && h < n) scores[h] = HASH_MOVE_BONUS;
     if (n > 1) {
-        if (ply < 6 && found) {
+        if (ply < TABLE_CUTOFF_PLY && found) {
             if (!SortMoves1(list, scores, index, board, key1, key2))
                 SortMoves(list, scores, index, ply, board);
         } else {
@@ -233,46 +249,49 @@ int TSearcher::AlphaBetaHash(int* board, int depth, TPlayer player, int alpha, i
     bool researching = false;
     for (int i = 0; i < n; i++) {
         int* m = list.Moves[i];
-        const int x = (i == 0 && found && n > 6) ? SINGULAR_EXTENSION : 0;
+        const int x = (i == 0 && found && n > SINGULAR_MIN_MOVES) ? SINGULAR_EXTENSION : 0;
         int v;
         TMaterial child = material;
         // Near the horizon, and at the last ply the storage has room for, the children are
         // searched without the table.
-        if (depth - 10 <= 20 || ply >= MAX_PLY - 2) {
+        if (depth - ONE_PLY <= PLAIN_SEARCH_DEPTH || ply >= MAX_PLY - 2) {
             MakeMoveAndMaterialEvaluation(board, m, saved, child);
-            v = -AlphaBeta(board, depth - 10 + x, other, -beta, -alpha, ply + 1, child);
+            v = -AlphaBeta(board, depth - ONE_PLY + x, other, -beta, -alpha, ply + 1, child);
         } else {
             int k1 = key1;
             int k2 = key2;
             HashTable->UpdateKey(board, m, k1, k2);
             MakeMoveAndMaterialEvaluation(board, m, saved, child);
+            // Principal variation: a null window on all but the first move.
             v = 0;
             if (i > 0)
-                v = -AlphaBetaHash(board, depth - 10, other, -alpha - 1, -alpha, ply + 1, k1, k2,
-                                   child);
+                v = -AlphaBetaHash(board, depth - ONE_PLY, other, -alpha - 1, -alpha, ply + 1, k1,
+                                   k2, child);
             if (i == 0 || (alpha < v && v < beta)) {
                 const int a = i == 0 ? alpha : v;
-                v = -AlphaBetaHash(board, depth - 10 + x, other, -beta, -a, ply + 1, k1, k2, child);
+                v = -AlphaBetaHash(board, depth - ONE_PLY + x, other, -beta, -a, ply + 1, k1, k2,
+                                   child);
             }
         }
         UndoMove(board, m, saved);
         if (StopRequested()) return 0;
 
-        // A reduced node that reaches alpha searches the move again at full depth.
+        // Re-search: a reduced node that reaches alpha searches the move again at full depth.
         if (!researching && reduced && v >= alpha) {
-            depth += 10;
+            depth += ONE_PLY;
             researching = true;
             i--;
             continue;
         }
         if (researching) {
-            depth -= 10;
+            depth -= ONE_PLY;
             researching = false;
         }
 
-        const int stored = depth - (reduced ? 10 : 0);
+        // Store: a reduced node keeps the depth it was searched to.
+        const int stored = depth - (reduced ? ONE_PLY : 0);
         if (v >= beta) {
-            Store(1, ScoreToStore(v, ply), index[i], stored, key1, key2);
+            Store(BOUND_LOWER, ScoreToStore(v, ply), index[i], stored, key1, key2);
             TKillers.UpdateKiller(m, ply, v);
             return v;
         }
@@ -282,7 +301,7 @@ int TSearcher::AlphaBetaHash(int* board, int depth, TPlayer player, int alpha, i
             improved = true;
         }
     }
-    Store(improved ? 0 : 2, ScoreToStore(alpha, ply), index[bestIndex], depth - (reduced ? 10 : 0),
-          key1, key2);
+    Store(improved ? BOUND_EXACT : BOUND_UPPER, ScoreToStore(alpha, ply), index[bestIndex],
+          depth - (reduced ? ONE_PLY : 0), key1, key2);
     return alpha;
 }

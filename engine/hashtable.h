@@ -4,10 +4,13 @@
 
 #include "board.h"
 
+// What a stored score is: exact, at least (after a cut-off) or at most (no move raised alpha).
+enum TBound : unsigned char { BOUND_EXACT = 0, BOUND_LOWER = 1, BOUND_UPPER = 2 };
+
 // One stored search result, packed to 11 bytes.
 #pragma pack(push, 1)
 struct THashEntry {
-    unsigned char bound;        // 0 exact, 1 lower bound (cut-off), 2 upper bound
+    unsigned char bound;        // a TBound
     int lock;                   // key 2 of the position
     short score;                // mate scores relative to the storing node
     signed char bestMoveIndex;  // generation index of the best move

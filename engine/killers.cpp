@@ -1,15 +1,21 @@
 #include "killers.h"
 
+#include <cassert>
+
+#include "searchconst.h"
+
 void TKillers::ClearKillers() {
     for (int ply = 0; ply < MAX_PLY; ply++) killer[ply][0] = 0;
 }
 
 void TKillers::UpdateKiller(int* move, int ply, int) {
+    assert(ply >= 0 && ply < MAX_PLY);
     if (!IsEquivalentMove(move, killer[ply])) CopyMove(killer[ply], move);
 }
 
 int TKillers::KillerIncrement(int* move, int ply) {
-    return IsEquivalentMove(move, killer[ply]) ? 2000 : 0;
+    assert(ply >= 0 && ply < MAX_PLY);
+    return IsEquivalentMove(move, killer[ply]) ? KILLER_BONUS : 0;
 }
 
 bool TKillers::IsEquivalentMove(int* a, int* b) {

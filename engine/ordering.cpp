@@ -1,9 +1,14 @@
 #include "evaluation.h"
 #include "hashtable.h"
 #include "killers.h"
+#include "searchconst.h"
 #include "searcher.h"
 
 namespace {
+
+// A man's step towards its crowning row that nothing can block: two rows out, one row out.
+const int FAR_FREE_PATH = 23;
+const int NEAR_FREE_PATH = 26;
 
 // Bonus for a man's step towards a crowning row that nothing can block.
 int FreePathBonus(int piece, int t, const int* b) {
@@ -11,21 +16,25 @@ int FreePathBonus(int piece, int t, const int* b) {
     if (piece == WMAN) {
         switch (t) {
             case 32:
-                return empty(37) && empty(41) && empty(42) ? 23 : 0;
+                return empty(37) && empty(41) && empty(42) ? FAR_FREE_PATH : 0;
             case 33:
-                return empty(37) && empty(38) && empty(42) && (empty(41) || empty(43)) ? 23 : 0;
+                return empty(37) && empty(38) && empty(42) && (empty(41) || empty(43))
+                           ? FAR_FREE_PATH
+                           : 0;
             case 34:
-                return empty(38) && empty(39) && empty(43) && (empty(42) || empty(44)) ? 23 : 0;
+                return empty(38) && empty(39) && empty(43) && (empty(42) || empty(44))
+                           ? FAR_FREE_PATH
+                           : 0;
             case 35:
-                return empty(39) && empty(40) && empty(44) ? 23 : 0;
+                return empty(39) && empty(40) && empty(44) ? FAR_FREE_PATH : 0;
             case 37:
-                return empty(41) && empty(42) ? 26 : 0;
+                return empty(41) && empty(42) ? NEAR_FREE_PATH : 0;
             case 38:
-                return empty(42) && empty(43) ? 26 : 0;
+                return empty(42) && empty(43) ? NEAR_FREE_PATH : 0;
             case 39:
-                return empty(43) && empty(44) ? 26 : 0;
+                return empty(43) && empty(44) ? NEAR_FREE_PATH : 0;
             case 40:
-                return empty(44) && b[39] != BKING ? 26 : 0;
+                return empty(44) && b[39] != BKING ? NEAR_FREE_PATH : 0;
             default:
                 return 0;
         }
@@ -33,21 +42,25 @@ int FreePathBonus(int piece, int t, const int* b) {
     if (piece == BMAN) {
         switch (t) {
             case 22:
-                return empty(17) && empty(12) && empty(13) ? 23 : 0;
+                return empty(17) && empty(12) && empty(13) ? FAR_FREE_PATH : 0;
             case 21:
-                return empty(12) && empty(16) && empty(17) && (empty(11) || empty(13)) ? 23 : 0;
+                return empty(12) && empty(16) && empty(17) && (empty(11) || empty(13))
+                           ? FAR_FREE_PATH
+                           : 0;
             case 20:
-                return empty(11) && empty(15) && empty(16) && (empty(10) || empty(12)) ? 23 : 0;
+                return empty(11) && empty(15) && empty(16) && (empty(10) || empty(12))
+                           ? FAR_FREE_PATH
+                           : 0;
             case 19:
-                return empty(10) && empty(14) && empty(15) ? 23 : 0;
+                return empty(10) && empty(14) && empty(15) ? FAR_FREE_PATH : 0;
             case 17:
-                return empty(12) && empty(13) ? 26 : 0;
+                return empty(12) && empty(13) ? NEAR_FREE_PATH : 0;
             case 16:
-                return empty(11) && empty(12) ? 26 : 0;
+                return empty(11) && empty(12) ? NEAR_FREE_PATH : 0;
             case 15:
-                return empty(10) && empty(11) ? 26 : 0;
+                return empty(10) && empty(11) ? NEAR_FREE_PATH : 0;
             case 14:
-                return empty(10) && b[15] != WKING ? 26 : 0;
+                return empty(10) && b[15] != WKING ? NEAR_FREE_PATH : 0;
             default:
                 return 0;
         }
@@ -88,9 +101,9 @@ bool TSearcher::SortMoves1(TMoveList& list, int* scores, int*, int* board, int k
         THashEntry entry;
         entry.lock = k2;
         if (HashTable->Seek(entry, k1))
-            scores[i] += entry.score + 10;
+            scores[i] += entry.score + CHILD_FOUND_BONUS;
         else
-            scores[i] -= 1000;
+            scores[i] -= CHILD_MISSING_PENALTY;
     }
     return false;
 }

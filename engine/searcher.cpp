@@ -1,8 +1,10 @@
 #include "searcher.h"
 
+#include <cassert>
 #include <cstdio>
 
 #include "metrics.h"
+#include "searchconst.h"
 
 int AUTOMATIC_SEARCH_DEEPENING = 1;
 int SINGULAR_EXTENSION = 2;
@@ -16,7 +18,7 @@ TSearcher::TSearcher()
       pieceValue{130, 130, 100, 100, 0},
       maxPly(0),
       iterDepth(0),
-      captureExtension(10),
+      captureExtension(ONE_PLY),
       moveInfoStr{},
       startTime(0),
       timeLimit(0),
@@ -34,6 +36,7 @@ void TSearcher::MakeMoveAndMaterialEvaluation(int* board, int* move, int* saved,
     int p = board[move[0]];
     int i = 0;
     for (; move[i] != 0; i++) {
+        assert(i < MOVE_BUFFER_LENGTH - 1);
         const int s = move[i];
         const int c = board[s];
         if (c < 4) material.DeletePiece(c, s);
@@ -49,6 +52,7 @@ void TSearcher::MakeMoveAndMaterialEvaluation(int* board, int* move, int* saved,
 void TSearcher::UndoMove(int* board, int* move, int* saved) {
     int n = 0;
     while (move[n] != 0) n++;
+    assert(n < MOVE_BUFFER_LENGTH);
     // Backwards, so a square met twice (a king's capture ending on its start) ends up with
     // what it held before the move.
     for (int i = n - 1; i >= 0; i--) board[move[i]] = saved[i];
@@ -56,14 +60,16 @@ void TSearcher::UndoMove(int* board, int* move, int* saved) {
 
 int TSearcher::AlphaBeta(int* board, int depth, TPlayer player, int alpha, int beta, int ply,
                          TMaterial material) {
+    assert(ply >= 0 && ply < MAX_PLY);
     nodes++;
     if (ply > maxPly) maxPly = ply;
 
-    if (depth < 10) {
+    // Horizon: a side that must capture is searched a ply further.
+    if (depth < ONE_PLY) {
         const int state = TMoveGenerator.TestPos(board, player);
-        if (state == 0) return ply - 10001;
+        if (state == 0) return LossAt(ply);
         if (state == 1) depth += captureExtension;
-        if (depth < 10) {
+        if (depth < ONE_PLY) {
             evals++;
             return StaticEval(material, player, board);
         }
@@ -71,7 +77,7 @@ int TSearcher::AlphaBeta(int* board, int depth, TPlayer player, int alpha, int b
 
     TMoveList& list = moveLists[ply];
     TMoveGenerator.MakeMoveList(board, player, &list);
-    if (list.NumMoves == 0) return ply - 10001;
+    if (list.NumMoves == 0) return LossAt(ply);
     // The per-ply storage ends here.
     if (ply >= MAX_PLY - 1) {
         evals++;
@@ -80,12 +86,12 @@ int TSearcher::AlphaBeta(int* board, int depth, TPlayer player, int alpha, int b
 
     const TPlayer other = Other(player);
     int* saved = undoBuffers[ply];
-    int best = -10000;
+    int best = -INFINITE_SCORE;
     for (int i = 0; i < list.NumMoves && best < beta; i++) {
         int* move = list.Moves[i];
         TMaterial child = material;
         MakeMoveAndMaterialEvaluation(board, move, saved, child);
-        const int v = -AlphaBeta(board, depth - 10, other, -beta, -alpha, ply + 1, child);
+        const int v = -AlphaBeta(board, depth - ONE_PLY, other, -beta, -alpha, ply + 1, child);
         UndoMove(board, move, saved);
         if (v > best) {
             best = v;
@@ -101,14 +107,14 @@ TMoveInfo TSearcher::AlphaBeta0(int* board, int depth, TPlayer player) {
     const TMaterial material = RootMaterial(board);
 
     const TPlayer other = Other(player);
-    int alpha = -10000;
-    int best = -10000;
+    int alpha = -INFINITE_SCORE;
+    int best = -INFINITE_SCORE;
     int bestIndex = 0;
-    for (int i = 0; i < list.NumMoves && best < 10000; i++) {
+    for (int i = 0; i < list.NumMoves && best < INFINITE_SCORE; i++) {
         int* move = list.Moves[i];
         TMaterial child = material;
         MakeMoveAndMaterialEvaluation(board, move, undoBuffers[0], child);
-        const int v = -AlphaBeta(board, depth - 10, other, -10000, -alpha, 1, child);
+        const int v = -AlphaBeta(board, depth - ONE_PLY, other, -INFINITE_SCORE, -alpha, 1, child);
         UndoMove(board, move, undoBuffers[0]);
         if (v > best) {
             best = v;
@@ -123,9 +129,9 @@ namespace {
 
 // "win in %d", "lose in %d" or the plain score.
 int FormatScore(char* out, size_t size, int score) {
-    if (score > 9500 || score < -9500) {
-        if (score >= 0) return std::snprintf(out, size, "win in %d", 10000 - score);
-        return std::snprintf(out, size, "lose in %d", score + 10000);
+    if (IsWinOrLoss(score)) {
+        if (score >= 0) return std::snprintf(out, size, "win in %d", INFINITE_SCORE - score);
+        return std::snprintf(out, size, "lose in %d", score + INFINITE_SCORE);
     }
     return std::snprintf(out, size, "%d", score);
 }
