@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bench.h"
+#include "match.h"
 #include "output.h"
 #include "pdn.h"
 #include "protocol.h"
@@ -16,7 +17,8 @@ int Usage() {
         "       quorl-engine bench                search the bench positions and print the "
         "signature\n"
         "       quorl-engine pdn FILE.qrl         print a game file as PDN\n"
-        "       quorl-engine qrl FILE.pdn OUT.qrl convert the first PDN game to a game file\n",
+        "       quorl-engine qrl FILE.pdn OUT.qrl convert the first PDN game to a game file\n"
+        "       quorl-engine match --engine CMD --engine CMD --games N --movetime MS ...\n",
         stderr);
     return 2;
 }
@@ -63,6 +65,7 @@ int Session() {
 int main(int argc, char** argv) {
     if (argc == 1) return Session();
     const char* command = argv[1];
+    if (std::strcmp(command, "match") == 0) return MatchCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "bench") == 0 && argc == 2) {
         TOutput out(stdout);
         RunBench(out);

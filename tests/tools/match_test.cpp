@@ -1,0 +1,318 @@
+#include "match.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_engine.h"
+#include "game.h"
+#include "openings.h"
+#include "pdn.h"
+#include "referee.h"
+
+namespace {
+
+const std::string ENGINE = QUORL_ENGINE_PATH;
+const std::string STANDIN = MATCH_STANDIN_PATH;
+
+std::string TempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() /
+            ("match_test_" + std::to_string(getpid()) + "_" + name))
+        .string();
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The runner's whole report, its status and its error text.
+struct TRun {
+    int status;
+    std::string out;
+    std::string err;
+    std::string pdn;
+};
+
+TRun RunToEnd(TMatchOptions options) {
+    const std::string outPath = TempPath("out"), errPath = TempPath("err");
+    if (options.pdnPath.empty()) options.pdnPath = TempPath("games.pdn");
+    std::FILE* out = std::fopen(outPath.c_str(), "w");
+    std::FILE* err = std::fopen(errPath.c_str(), "w");
+    TRun run;
+    run.status = RunMatch(options, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    run.out = ReadAll(outPath);
+    run.err = ReadAll(errPath);
+    run.pdn = ReadAll(options.pdnPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    std::remove(options.pdnPath.c_str());
+    return run;
+}
+
+// The games of a PDN text, each replayed by the reader (so every move is legal).
+std::vector<std::string> Tag(const std::string& pdn, const std::string& name) {
+    std::vector<std::string> values;
+    const std::regex tag("\\[" + name + " \"([^\"]*)\"\\]");
+    for (auto it = std::sregex_iterator(pdn.begin(), pdn.end(), tag); it != std::sregex_iterator();
+         ++it)
+        values.push_back((*it)[1]);
+    return values;
+}
+
+int GamesRead(const std::string& pdn) {
+    std::istringstream in(pdn);
+    int games = 0;
+    while (in >> std::ws, in.peek() != EOF) {
+        Game game;
+        std::string error;
+        if (!ReadPdn(in, game, error)) {
+            ADD_FAILURE() << "game " << games + 1 << ": " << error;
+            return games;
+        }
+        games++;
+    }
+    return games;
+}
+
+TEST(SplitCommand, WordsQuotesAndEscapesWithoutAShell) {
+    const struct {
+        const char* command;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"engine", {"engine"}},
+        {"  engine  --threads   8 ", {"engine", "--threads", "8"}},
+        {"'my engine' \"a b\" c\\ d", {"my engine", "a b", "c d"}},
+        {"e \"say \\\"hi\\\"\" 'it\\s'", {"e", "say \"hi\"", "it\\s"}},
+        {"e ''", {"e", ""}},
+        // Shell syntax is only text: nothing is expanded, substituted or redirected.
+        {"e $(rm -rf x); ls > y *", {"e", "$(rm", "-rf", "x);", "ls", ">", "y", "*"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words;
+        std::string error;
+        EXPECT_TRUE(SplitCommand(c.command, words, error)) << c.command;
+        EXPECT_EQ(words, c.words) << c.command;
+    }
+    for (const char* bad : {"", "   ", "e 'open", "e \"open"}) {
+        std::vector<std::string> words;
+        std::string error;
+        EXPECT_FALSE(SplitCommand(bad, words, error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
+TEST(MatchOptions, RefusesIncompleteOrBadCommandLines) {
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+    } cases[] = {
+        {{"--engine", "a", "--games", "2", "--movetime", "10"}, "two --engine"},
+        {{"--engine", "a", "--engine", "b", "--movetime", "10"}, "--games is needed"},
+        {{"--engine", "a", "--engine", "b", "--games", "2"}, "--movetime is needed"},
+        {{"--engine", "a", "--engine", "b", "--engine", "c"}, "more than twice"},
+        {{"--engine", "a", "--engine", "b", "--games", "0", "--movetime", "1"}, "--games needs"},
+        {{"--engine", "a", "--engine", "b", "--games", "2x", "--movetime", "1"}, "--games needs"},
+        {{"--engine", "a", "--engine", "b", "--games", "2", "--movetime", "-5"}, "--movetime"},
+        {{"--engine", "a", "--concurrency", "0"}, "--concurrency needs"},
+        {{"--engine", "a", "--bogus", "1"}, "unknown option --bogus"},
+        {{"--engine", "a", "--games"}, "--games needs a value"},
+    };
+    for (const auto& c : cases) {
+        TMatchOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseMatchOptions(int(c.args.size()), c.args.data(), options, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    const char* good[] = {"--engine",   "a b",    "--engine",      "c", "--games",    "10",
+                          "--movetime", "200",    "--concurrency", "3", "--openings", "o.pdn",
+                          "--pgn",      "out.pdn"};
+    TMatchOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseMatchOptions(14, good, options, error)) << error;
+    EXPECT_EQ(options.engines[0], "a b");
+    EXPECT_EQ(options.games, 10);
+    EXPECT_EQ(options.moveTime, 200);
+    EXPECT_EQ(options.concurrency, 3);
+    EXPECT_EQ(options.openings, "o.pdn");
+    EXPECT_EQ(options.pdnPath, "out.pdn");
+}
+
+TEST(ScoreLine, PointsAndLogisticEloWithItsMargin) {
+    const struct {
+        TMatchScore score;
+        const char* line;
+    } cases[] = {
+        {{0, 10, 0}, "score 0-10-0 50.0% elo 0.0 ±0.0"},
+        {{60, 20, 20}, "score 60-20-20 70.0% elo 147.2 ±66.0"},
+        {{20, 20, 60}, "score 20-20-60 30.0% elo -147.2 ±66.0"},
+        {{5, 0, 0}, "score 5-0-0 100.0% elo +inf ±inf"},
+        {{0, 0, 3}, "score 0-0-3 0.0% elo -inf ±inf"},
+        {{9, 0, 1}, "score 9-0-1 90.0% elo 381.7 ±inf"},  // the upper bound passes 100%
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScoreLine(c.score), c.line);
+}
+
+// A faulty engine against one that plays legal moves: it loses every game by its fault, a
+// fresh process is started for the next game, and the match finishes.
+TEST(Match, EngineThatCrashesHangsOrPlaysIllegallyLosesEachGame) {
+    const struct {
+        const char* mode;
+        const char* reason;
+        const char* counts;
+    } cases[] = {
+        {"crash", "engine ended (signal 6)", "crashes 2, hangs 0, illegal moves 0"},
+        {"illegal", "engine gave an illegal move 1-5", "crashes 0, hangs 0, illegal moves 2"},
+        {"garbage", "engine gave an illegal move ?hello", "crashes 0, hangs 0, illegal moves 2"},
+        {"silent", "engine gave no move in 1100 ms", "crashes 0, hangs 2, illegal moves 0"},
+    };
+    for (const auto& c : cases) {
+        TMatchOptions options;
+        options.engines[0] = STANDIN + " first";
+        options.engines[1] = STANDIN + " " + c.mode;
+        options.games = 2;
+        options.moveTime = 50;
+        const TRun run = RunToEnd(options);
+        EXPECT_EQ(run.status, 0) << c.mode << ": " << run.err;
+        EXPECT_NE(run.out.find("engine 1: crashes 0, hangs 0, illegal moves 0\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(std::string("engine 2: ") + c.counts + "\n"), std::string::npos)
+            << c.mode << ": " << run.out;
+        EXPECT_NE(run.out.find("score 2-0-0 100.0% elo +inf ±inf\n"), std::string::npos)
+            << c.mode << ": " << run.out;
+        // Engine 2 has White in game 1 and Black in game 2; each game names its loser.
+        const std::vector<std::string> endings = Tag(run.pdn, "Termination");
+        ASSERT_EQ(endings.size(), 2u) << run.pdn;
+        EXPECT_EQ(endings[0], std::string("White's ") + c.reason);
+        EXPECT_EQ(endings[1], std::string("Black's ") + c.reason);
+        EXPECT_EQ(Tag(run.pdn, "Result"), (std::vector<std::string>{"1-0", "0-1"}));
+        EXPECT_EQ(GamesRead(run.pdn), 2);
+    }
+}
+
+TEST(Match, GamesFromAPositionFileEndByTheRules) {
+    // Two kings each: the stand-ins shuffle until the same position comes round a third time.
+    // Black takes White's last man and White has no move.
+    const std::string openings = TempPath("openings.txt");
+    WriteFile(openings,
+              "# kings only\n"
+              "B:WK29:BK4\n"
+              "\n"
+              "B:W18:B15\n");
+    TMatchOptions options;
+    options.engines[0] = STANDIN;
+    options.engines[1] = STANDIN;
+    options.games = 4;
+    options.moveTime = 10;
+    options.openings = openings;
+    options.concurrency = 2;
+    const TRun run = RunToEnd(options);
+    std::remove(openings.c_str());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Tag(run.pdn, "Round"), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(Tag(run.pdn, "Termination"),
+              (std::vector<std::string>{"the same position for the third time",
+                                        "the same position for the third time", "White has no move",
+                                        "White has no move"}));
+    EXPECT_EQ(Tag(run.pdn, "Result"),
+              (std::vector<std::string>{"1/2-1/2", "1/2-1/2", "1-0", "1-0"}));
+    EXPECT_EQ(Tag(run.pdn, "FEN").size(), 4u);
+    EXPECT_EQ(GamesRead(run.pdn), 4);
+    // Engine 1 had Black in game 3 and White in game 4.
+    EXPECT_NE(run.out.find("score 1-2-1 50.0% elo 0.0 ±"), std::string::npos) << run.out;
+}
+
+TEST(Match, ShortMatchBetweenTwoEngineProcesses) {
+    TMatchOptions options;
+    options.engines[0] = ENGINE;
+    options.engines[1] = ENGINE;
+    options.games = 4;
+    options.moveTime = 20;
+    options.concurrency = 2;
+    const TRun run = RunToEnd(options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::regex_search(
+        run.out, std::regex("engine 1: crashes 0, hangs 0, illegal moves 0\n"
+                            "engine 2: crashes 0, hangs 0, illegal moves 0\n"
+                            "score [0-4]-[0-4]-[0-4] [0-9.]+% elo [-+0-9.inf]+ ±[0-9.inf]+\n$")))
+        << run.out;
+    EXPECT_EQ(GamesRead(run.pdn), 4);
+    // The first two three-ply openings, each with colours swapped.
+    const std::vector<TOpening> openings = ThreePlyOpenings();
+    std::istringstream in(run.pdn);
+    for (int g = 0; g < 4; g++) {
+        Game game;
+        std::string error;
+        ASSERT_TRUE(ReadPdn(in >> std::ws, game, error)) << error;
+        std::vector<std::string> moves;
+        for (const GameNode* n = game.head->next; n != nullptr && moves.size() < 3; n = n->next)
+            moves.push_back(FullMoveText(n->move));
+        EXPECT_EQ(moves, openings[size_t(g / 2)].moves) << "game " << g + 1;
+    }
+}
+
+TEST(Match, OpeningsFromAPdnFile) {
+    const std::string path = TempPath("openings.pdn");
+    WriteFile(path,
+              "[Event \"a\"]\n1. 11-15 23-19 2. 8-11 *\n\n"
+              "[Event \"b\"]\n[FEN \"W:WK29:BK4\"]\n1... 29-25 *\n");
+    std::vector<TOpening> openings;
+    std::string error;
+    ASSERT_TRUE(LoadOpenings(path, openings, error)) << error;
+    ASSERT_EQ(openings.size(), 2u);
+    EXPECT_EQ(openings[0].moves, (std::vector<std::string>{"11-15", "23-19", "8-11"}));
+    EXPECT_EQ(FormatFen(openings[1].start), "W:WK29:BK4");
+    EXPECT_EQ(openings[1].moves, std::vector<std::string>{"29-25"});
+    std::remove(path.c_str());
+}
+
+TEST(Match, BadOpeningsFileOrEngineCommandStopsBeforeAnyGame) {
+    const std::string path = TempPath("bad.txt");
+    const struct {
+        const char* file;  // null: no such file
+        const char* engine;
+        const char* error;
+    } cases[] = {
+        {"B:W21-32:B1-12\nB:W21-32:B1-12 11-15 11-15\n", nullptr, "bad.txt: line 2: illegal move"},
+        {"B:W21-32:B1-12\nB:X\n", nullptr, "line 2: bad position"},
+        {"W:W32:B23,24,27,28\n", nullptr, "line 1: the game is over"},
+        {"[Event \"x\"]\n1. 11-19 *\n", nullptr, "game 1: move 1 (Black) 11-19: illegal move"},
+        {"# nothing\n", nullptr, "no opening in the file"},
+        {nullptr, nullptr, "cannot open the file"},
+        {"", "/nonexistent/engine", "engine 2: cannot start /nonexistent/engine"},
+        {"", "'unterminated", "engine 2: unterminated '"},
+    };
+    for (const auto& c : cases) {
+        std::remove(path.c_str());
+        TMatchOptions options;
+        options.engines[0] = STANDIN;
+        options.engines[1] = c.engine ? c.engine : STANDIN;
+        options.games = 2;
+        options.moveTime = 10;
+        if (c.file && *c.file) WriteFile(path, c.file);
+        if (!(c.file && !*c.file)) options.openings = path;
+        const TRun run = RunToEnd(options);
+        EXPECT_EQ(run.status, 1) << c.error;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("score"), std::string::npos) << run.out;
+    }
+    std::remove(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+#include "child_engine.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// A line longer than this is cut: an engine writing without line ends cannot use up memory.
+const size_t MAX_LINE = 1 << 20;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return left.count() < 0 ? 0 : int(left.count());
+}
+
+}  // namespace
+
+bool SplitCommand(std::string_view command, std::vector<std::string>& argv, std::string& error) {
+    argv.clear();
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (size_t i = 0; i < command.size(); i++) {
+        const char c = command[i];
+        if (quote != 0) {
+            if (c == quote) {
+                quote = 0;
+            } else if (c == '\\' && quote == '"' && i + 1 < command.size()) {
+                word += command[++i];
+            } else {
+                word += c;
+            }
+        } else if (IsBlank(c)) {
+            if (inWord) argv.push_back(word);
+            word.clear();
+            inWord = false;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            inWord = true;
+        } else if (c == '\\' && i + 1 < command.size()) {
+            word += command[++i];
+            inWord = true;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quote != 0) {
+        error = std::string("unterminated ") + quote + " in the engine command";
+        return false;
+    }
+    if (inWord) argv.push_back(word);
+    if (argv.empty()) {
+        error = "empty engine command";
+        return false;
+    }
+    return true;
+}
+
+TChildEngine::~TChildEngine() {
+    Kill();
+}
+
+bool TChildEngine::Start(const std::vector<std::string>& argv, std::string& error) {
+    Kill();
+    exitText.clear();
+    buffer.clear();
+    if (argv.empty()) {
+        error = "empty engine command";
+        return false;
+    }
+    // Close-on-exec from the start, so that engines started by other threads never inherit
+    // these ends (an inherited write end would hide this engine's end of output).
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        close(in[0]);
+        close(in[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t child = -1;
+    const int status = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    if (status != 0) {
+        close(in[1]);
+        close(out[0]);
+        error = "cannot start " + argv[0] + ": " + std::strerror(status);
+        return false;
+    }
+    pid = child;
+    toEngine = in[1];
+    fromEngine = out[0];
+    return true;
+}
+
+bool TChildEngine::Send(std::string_view line) {
+    if (toEngine < 0) return false;
+    std::string text(line);
+    text += '\n';
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(toEngine, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+TChildEngine::TRead TChildEngine::ReadLine(std::string& line, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        const size_t end = buffer.find('\n');
+        if (end != std::string::npos || buffer.size() >= MAX_LINE) {
+            const size_t cut = end != std::string::npos ? end : MAX_LINE;
+            line.assign(buffer, 0, cut);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            buffer.erase(0, end != std::string::npos ? end + 1 : cut);
+            return TRead::Line;
+        }
+        if (fromEngine < 0) return TRead::Closed;
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0) return TRead::Timeout;
+        pollfd p{fromEngine, POLLIN, 0};
+        const int ready = poll(&p, 1, left);
+        if (ready < 0 && errno != EINTR) return TRead::Closed;
+        if (ready <= 0) continue;
+        char chunk[4096];
+        const ssize_t n = read(fromEngine, chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            // A last line without its end still counts.
+            close(fromEngine);
+            fromEngine = -1;
+            if (buffer.empty()) return TRead::Closed;
+            buffer += '\n';
+            continue;
+        }
+        buffer.append(chunk, size_t(n));
+    }
+}
+
+bool TChildEngine::Reap(bool block) {
+    if (pid <= 0) return true;
+    int status = 0;
+    pid_t r;
+    do {
+        r = waitpid(pid, &status, block ? 0 : WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return false;
+    if (r == pid) {
+        if (WIFEXITED(status))
+            exitText = "exit status " + std::to_string(WEXITSTATUS(status));
+        else if (WIFSIGNALED(status))
+            exitText = "signal " + std::to_string(WTERMSIG(status));
+    }
+    pid = -1;
+    return true;
+}
+
+void TChildEngine::CloseFds() {
+    if (toEngine >= 0) close(toEngine);
+    if (fromEngine >= 0) close(fromEngine);
+    toEngine = fromEngine = -1;
+    buffer.clear();
+}
+
+void TChildEngine::Stop(int graceMs) {
+    if (pid <= 0) return CloseFds();
+    Send("quit");
+    if (toEngine >= 0) close(toEngine);
+    toEngine = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+    while (!Reap(false)) {
+        if (MillisecondsLeft(deadline) == 0) return Kill();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    CloseFds();
+}
+
+void TChildEngine::Kill() {
+    if (pid > 0 && !Reap(false)) {
+        kill(pid, SIGKILL);
+        Reap(true);
+    }
+    CloseFds();
+}

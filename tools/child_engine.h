@@ -1,0 +1,56 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Splits an engine command into its program and arguments, without a shell: words are
+// separated by blanks, quotes ('…' or "…") keep blanks inside a word, and a backslash outside
+// single quotes takes the next character as it is. Nothing else is interpreted (no variables,
+// no globs, no redirections). False with the reason in error for an empty command or an
+// unterminated quote.
+bool SplitCommand(std::string_view command, std::vector<std::string>& argv, std::string& error);
+
+// An engine program as a child process, its standard input and output on pipes; its standard
+// error stays the caller's. Every wait has a timeout, so a silent or stuck engine never holds
+// up its controller.
+class TChildEngine {
+  public:
+    TChildEngine() = default;
+    ~TChildEngine();
+    TChildEngine(const TChildEngine&) = delete;
+    TChildEngine& operator=(const TChildEngine&) = delete;
+
+    // Starts argv[0] (looked up on PATH when it has no slash) with the given arguments.
+    bool Start(const std::vector<std::string>& argv, std::string& error);
+    bool Running() const { return pid > 0; }
+
+    // Writes one line; false when the engine no longer reads its input.
+    bool Send(std::string_view line);
+
+    enum class TRead { Line, Closed, Timeout };
+    // The next line of output without its end (a carriage return before it is dropped too).
+    // Closed when the engine closed its output, e.g. by ending; Timeout when nothing complete
+    // came within timeoutMs.
+    TRead ReadLine(std::string& line, int timeoutMs);
+
+    // Asks the engine to quit, gives it graceMs to end, then kills it; reaps the process.
+    void Stop(int graceMs);
+    // Kills the process at once and reaps it.
+    void Kill();
+    // How the process ended, for a report: "exit status 3", "signal 11"; empty while it runs
+    // or when it was never started.
+    const std::string& ExitText() const { return exitText; }
+
+  private:
+    bool Reap(bool block);
+    void CloseFds();
+
+    pid_t pid = -1;
+    int toEngine = -1;
+    int fromEngine = -1;
+    std::string buffer;
+    std::string exitText;
+};

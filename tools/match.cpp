@@ -1,0 +1,525 @@
+#include "match.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "child_engine.h"
+#include "game.h"
+#include "openings.h"
+#include "pdn.h"
+#include "referee.h"
+
+namespace {
+
+// An engine gets this long to answer isready when a game begins.
+const int READY_TIMEOUT_MS = 10000;
+// A move is late by a wide margin when it takes twice the move time and a second more.
+const int LATE_MARGIN_MS = 1000;
+// Time an engine gets to end after quit before it is killed.
+const int QUIT_GRACE_MS = 2000;
+const int MAX_CONCURRENCY = 256;
+// Engine text quoted in a report is cut to this length.
+const size_t MAX_QUOTED = 40;
+
+bool ParseCount(std::string_view text, long long low, long long high, int& value) {
+    long long v = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || ptr != end || v < low || v > high) return false;
+    value = int(v);
+    return true;
+}
+
+// Text from an engine, made fit for a report line and a PDN tag.
+std::string Quoted(std::string_view text) {
+    std::string q;
+    for (size_t i = 0; i < text.size() && i < MAX_QUOTED; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        q += c >= 0x20 && c < 0x7f ? char(c) : '?';
+    }
+    if (text.size() > MAX_QUOTED) q += "...";
+    return q;
+}
+
+std::string TagValue(std::string_view text) {
+    std::string v;
+    for (char c : text) {
+        if (c == '"' || c == '\\') v += '\\';
+        v += c;
+    }
+    return v;
+}
+
+const char* SideName(TPlayer side) {
+    return side == BLACK ? "Black" : "White";
+}
+
+std::string Percent(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+double Elo(double p) {
+    const double elo = -400.0 * std::log10(1.0 / p - 1.0);
+    // An even score prints as 0.0, not -0.0.
+    return std::fabs(elo) < 0.05 ? 0.0 : elo;
+}
+
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday);
+    return text;
+}
+
+enum class TFault { None, Crash, Hang, Illegal };
+
+struct TGameResult {
+    int winner = -1;  // engine 0 or 1; -1 for a draw
+    TFault fault = TFault::None;
+    int faulty = -1;  // the engine that lost by a fault
+    std::string reason;
+    std::string pdn;
+};
+
+class TMatch;
+
+// One pair of engine processes playing games one after the other.
+class TMatchWorker {
+  public:
+    TMatchWorker(TMatch& match) : match(match) {}
+    void Run();
+
+  private:
+    TGameResult Play(int number, const TOpening& opening);
+    TFault Ready(int e);
+    TFault AskMove(int e, const TReferee& referee, const std::string& start, std::string& move,
+                   std::string& detail);
+    std::string Pdn(int number, const TReferee& referee, int blackEngine,
+                    const TGameResult& result) const;
+
+    TMatch& match;
+    TChildEngine engines[2];
+};
+
+class TMatch {
+  public:
+    TMatch(const TMatchOptions& options, std::FILE* out)
+        : options(options), out(out), terminal(isatty(fileno(out)) != 0) {}
+
+    bool Prepare(std::FILE* err);
+    int Play(std::FILE* err);
+
+    // The next game to play, or -1 when all are taken or the match was abandoned.
+    int TakeGame() {
+        if (abandoned.load()) return -1;
+        const int g = next.fetch_add(1);
+        return g < options.games ? g : -1;
+    }
+    void Abandon(const std::string& why) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!abandoned.exchange(true)) abandonReason = why;
+    }
+    bool Abandoned() const { return abandoned.load(); }
+    void Finished(int number, TGameResult result);
+
+    const TMatchOptions& options;
+    std::vector<std::string> argv[2];
+    std::vector<TOpening> openings;
+
+  private:
+    void WritePending();
+    void Progress();
+
+    std::FILE* out;
+    const bool terminal;
+    std::ofstream pdn;
+    bool pdnFailed = false;
+    std::atomic<int> next{0};
+    std::atomic<bool> abandoned{false};
+    std::string abandonReason;
+    std::mutex mutex;
+    std::map<int, std::string> pending;  // finished games' PDN, written in game order
+    int written = 0;
+    int played = 0;
+    TMatchScore score;
+    int faults[2][3] = {};
+};
+
+bool TMatch::Prepare(std::FILE* err) {
+    std::string error;
+    for (int e = 0; e < 2; e++) {
+        if (!SplitCommand(options.engines[e], argv[e], error)) {
+            std::fprintf(err, "match: engine %d: %s\n", e + 1, error.c_str());
+            return false;
+        }
+    }
+    if (options.openings.empty()) {
+        openings = ThreePlyOpenings();
+    } else if (!LoadOpenings(options.openings, openings, error)) {
+        std::fprintf(err, "match: %s\n", error.c_str());
+        return false;
+    }
+    if (!options.pdnPath.empty()) {
+        pdn.open(options.pdnPath, std::ios::binary | std::ios::trunc);
+        if (!pdn) {
+            std::fprintf(err, "match: %s: cannot write the file\n", options.pdnPath.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+int TMatch::Play(std::FILE* err) {
+    const int workers = std::min(options.concurrency, options.games);
+    std::vector<std::thread> threads;
+    std::vector<TMatchWorker*> pool;
+    for (int w = 0; w < workers; w++) pool.push_back(new TMatchWorker(*this));
+    for (TMatchWorker* worker : pool) threads.emplace_back(&TMatchWorker::Run, worker);
+    for (std::thread& t : threads) t.join();
+    for (TMatchWorker* worker : pool) delete worker;
+
+    if (terminal) std::fputs("\r\033[K", out);
+    if (abandoned.load()) {
+        std::fprintf(err, "match: %s\n", abandonReason.c_str());
+        return 1;
+    }
+    for (int e = 0; e < 2; e++)
+        std::fprintf(out, "engine %d: crashes %d, hangs %d, illegal moves %d\n", e + 1,
+                     faults[e][0], faults[e][1], faults[e][2]);
+    std::fprintf(out, "%s\n", ScoreLine(score).c_str());
+    std::fflush(out);
+    if (pdnFailed) {
+        std::fprintf(err, "match: %s: cannot write the file\n", options.pdnPath.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+void TMatch::Finished(int number, TGameResult result) {
+    std::lock_guard<std::mutex> lock(mutex);
+    played++;
+    if (result.winner == 0)
+        score.wins++;
+    else if (result.winner == 1)
+        score.losses++;
+    else
+        score.draws++;
+    if (result.fault != TFault::None) faults[result.faulty][int(result.fault) - 1]++;
+    pending[number] = std::move(result.pdn);
+    WritePending();
+    Progress();
+}
+
+void TMatch::WritePending() {
+    for (auto it = pending.find(written); it != pending.end(); it = pending.find(written)) {
+        if (pdn.is_open() && !pdnFailed) {
+            pdn << it->second << '\n';
+            pdn.flush();
+            pdnFailed = !pdn;
+        }
+        pending.erase(it);
+        written++;
+    }
+}
+
+void TMatch::Progress() {
+    if (!terminal) return;
+    const int n = score.wins + score.draws + score.losses;
+    const double points = n == 0 ? 0 : 100.0 * (score.wins + 0.5 * score.draws) / n;
+    std::fprintf(out, "\rgames %d/%d  W %d  D %d  L %d  score %s%%\033[K", played, options.games,
+                 score.wins, score.draws, score.losses, Percent(points).c_str());
+    std::fflush(out);
+}
+
+void TMatchWorker::Run() {
+    for (int g = match.TakeGame(); g >= 0; g = match.TakeGame()) {
+        const TOpening& opening = match.openings[size_t(g / 2) % match.openings.size()];
+        TGameResult result = Play(g, opening);
+        if (result.reason.empty()) break;  // abandoned
+        match.Finished(g, std::move(result));
+    }
+    for (TChildEngine& e : engines) e.Stop(QUIT_GRACE_MS);
+}
+
+// A fresh process where the last one was lost, then newgame and isready.
+TFault TMatchWorker::Ready(int e) {
+    TChildEngine& engine = engines[e];
+    if (!engine.Running()) {
+        std::string error;
+        if (!engine.Start(match.argv[e], error)) {
+            match.Abandon("engine " + std::to_string(e + 1) + ": " + error);
+            return TFault::Crash;
+        }
+    }
+    if (!engine.Send("newgame") || !engine.Send("isready")) return TFault::Crash;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(READY_TIMEOUT_MS);
+    std::string line;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return TFault::Hang;
+        const TChildEngine::TRead read = engine.ReadLine(line, int(left.count()));
+        if (read == TChildEngine::TRead::Closed) return TFault::Crash;
+        if (read == TChildEngine::TRead::Timeout) return TFault::Hang;
+        if (line == "readyok") return TFault::None;
+    }
+}
+
+TFault TMatchWorker::AskMove(int e, const TReferee& referee, const std::string& start,
+                             std::string& move, std::string& detail) {
+    TChildEngine& engine = engines[e];
+    std::string command = "position " + start;
+    const std::vector<std::string> moves = referee.MoveTexts();
+    if (!moves.empty()) command += " moves";
+    for (const std::string& m : moves) command += " " + m;
+    const int moveTime = match.options.moveTime;
+    const int limit = 2 * moveTime + LATE_MARGIN_MS;
+    if (!engine.Send(command) || !engine.Send("go movetime " + std::to_string(moveTime))) {
+        engine.Kill();
+        detail = engine.ExitText();
+        return TFault::Crash;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+    std::string line;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const TChildEngine::TRead read = left.count() <= 0
+                                             ? TChildEngine::TRead::Timeout
+                                             : engine.ReadLine(line, int(left.count()));
+        if (read == TChildEngine::TRead::Timeout) {
+            engine.Kill();
+            detail = "no move in " + std::to_string(limit) + " ms";
+            return TFault::Hang;
+        }
+        if (read == TChildEngine::TRead::Closed) {
+            engine.Kill();
+            detail = engine.ExitText();
+            return TFault::Crash;
+        }
+        if (line.compare(0, 9, "bestmove ") == 0 || line == "bestmove") break;
+    }
+    std::string_view rest = std::string_view(line).substr(8);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    move = std::string(rest.substr(0, rest.find(' ')));
+    return TFault::None;
+}
+
+TGameResult TMatchWorker::Play(int number, const TOpening& opening) {
+    // Engine 0 has Black in even games, White in odd ones.
+    const int blackEngine = number % 2;
+    TReferee referee;
+    referee.Start(opening.start);
+    for (const std::string& m : opening.moves) referee.Play(m);
+    const std::string start = "fen " + FormatFen(opening.start);
+
+    TGameResult result;
+    auto lose = [&](int e, TFault fault, const std::string& why) {
+        result.winner = 1 - e;
+        result.fault = fault;
+        result.faulty = e;
+        result.reason = why;
+        engines[e].Kill();
+    };
+    for (int e = 0; e < 2 && result.reason.empty(); e++) {
+        const TFault fault = Ready(e);
+        if (fault == TFault::None) continue;
+        if (match.Abandoned()) return TGameResult();
+        const TPlayer side = e == blackEngine ? BLACK : WHITE;
+        lose(e, fault,
+             std::string(SideName(side)) + "'s engine " +
+                 (fault == TFault::Hang ? "did not answer isready" : "ended before the game"));
+    }
+    while (result.reason.empty()) {
+        const TPosition& position = referee.Position();
+        const TPlayer side = position.Turn;
+        const int mover = side == BLACK ? blackEngine : 1 - blackEngine;
+        switch (referee.Ending()) {
+            case TGameEnd::NoMove:
+                result.winner = 1 - mover;
+                result.reason = std::string(SideName(side)) + " has no move";
+                continue;
+            case TGameEnd::Repetition:
+                result.reason = "the same position for the third time";
+                continue;
+            case TGameEnd::FortyMoves:
+                result.reason = "forty moves each without a man move or a capture";
+                continue;
+            case TGameEnd::None:
+                break;
+        }
+        std::string move, detail;
+        const TFault fault = AskMove(mover, referee, start, move, detail);
+        const std::string who = std::string(SideName(side)) + "'s engine ";
+        if (fault == TFault::Crash) {
+            lose(mover, fault, who + "ended" + (detail.empty() ? "" : " (" + detail + ")"));
+        } else if (fault == TFault::Hang) {
+            lose(mover, fault, who + "gave " + detail);
+        } else {
+            const TMoveMatch played = referee.Play(move);
+            if (played == TMoveMatch::Ambiguous)
+                lose(mover, TFault::Illegal, who + "gave an ambiguous move " + Quoted(move));
+            else if (played != TMoveMatch::Found)
+                lose(mover, TFault::Illegal, who + "gave an illegal move " + Quoted(move));
+        }
+    }
+    result.pdn = Pdn(number, referee, blackEngine, result);
+    return result;
+}
+
+std::string TMatchWorker::Pdn(int number, const TReferee& referee, int blackEngine,
+                              const TGameResult& result) const {
+    std::ostringstream text;
+    {
+        std::lock_guard<std::mutex> lock(RulesLock());
+        Game game;
+        TPosition initial = referee.Initial();
+        game.InitGame(initial.Board, initial.Turn);
+        for (TReferee::TMove m : referee.Moves()) game.AddMove(m.data());
+        WritePdn(game, text);
+    }
+    // The writer's tag pairs give way to the match's own; its FEN tag is kept.
+    const std::string written = text.str();
+    const size_t bodyAt = written.find("\n\n");
+    const std::string header = written.substr(0, bodyAt + 1);
+    std::string body = written.substr(bodyAt + 2);
+    std::string fen;
+    for (size_t at = 0; at < header.size();) {
+        const size_t end = header.find('\n', at);
+        const std::string line = header.substr(at, end - at);
+        if (line.compare(0, 5, "[FEN ") == 0) fen = line + "\n";
+        at = end + 1;
+    }
+    // The result is Black's points first.
+    const int blackWinner = result.winner < 0 ? -1 : (result.winner == blackEngine ? 1 : 0);
+    const char* pdnResult = blackWinner < 0 ? "1/2-1/2" : blackWinner == 1 ? "1-0" : "0-1";
+    const size_t star = body.rfind('*');
+    if (star != std::string::npos) body.replace(star, 1, pdnResult);
+
+    std::string tags;
+    tags += "[Event \"quorl-engine match\"]\n";
+    tags += "[Site \"?\"]\n";
+    tags += "[Date \"" + Today() + "\"]\n";
+    tags += "[Round \"" + std::to_string(number + 1) + "\"]\n";
+    tags += "[Black \"" + TagValue(match.options.engines[blackEngine]) + "\"]\n";
+    tags += "[White \"" + TagValue(match.options.engines[1 - blackEngine]) + "\"]\n";
+    tags += std::string("[Result \"") + pdnResult + "\"]\n";
+    tags += "[GameType \"21\"]\n";
+    tags += fen;
+    tags += "[Termination \"" + TagValue(result.reason) + "\"]\n";
+    return tags + "\n" + body;
+}
+
+}  // namespace
+
+bool ParseMatchOptions(int argc, const char* const* argv, TMatchOptions& options,
+                       std::string& error) {
+    options = TMatchOptions();
+    int engines = 0;
+    bool haveGames = false, haveTime = false;
+    for (int i = 0; i < argc; i++) {
+        const std::string_view name = argv[i];
+        if (i + 1 >= argc) {
+            error = std::string(name) + " needs a value";
+            if (name.substr(0, 2) != "--") error = "unknown option " + std::string(name);
+            return false;
+        }
+        const char* value = argv[++i];
+        if (name == "--engine") {
+            if (engines == 2) {
+                error = "--engine given more than twice";
+                return false;
+            }
+            options.engines[engines++] = value;
+        } else if (name == "--games") {
+            if (!ParseCount(value, 1, 1000000, options.games)) {
+                error = "--games needs a number from 1 to 1000000";
+                return false;
+            }
+            haveGames = true;
+        } else if (name == "--movetime") {
+            if (!ParseCount(value, 1, 3600000, options.moveTime)) {
+                error = "--movetime needs milliseconds from 1 to 3600000";
+                return false;
+            }
+            haveTime = true;
+        } else if (name == "--concurrency") {
+            if (!ParseCount(value, 1, MAX_CONCURRENCY, options.concurrency)) {
+                error = "--concurrency needs a number from 1 to " + std::to_string(MAX_CONCURRENCY);
+                return false;
+            }
+        } else if (name == "--openings") {
+            options.openings = value;
+        } else if (name == "--pgn") {
+            options.pdnPath = value;
+        } else {
+            error = "unknown option " + std::string(name);
+            return false;
+        }
+    }
+    if (engines != 2)
+        error = "two --engine commands are needed";
+    else if (!haveGames)
+        error = "--games is needed";
+    else if (!haveTime)
+        error = "--movetime is needed";
+    return error.empty();
+}
+
+std::string ScoreLine(const TMatchScore& score) {
+    const int n = score.wins + score.draws + score.losses;
+    const double p = n == 0 ? 0.5 : (score.wins + 0.5 * score.draws) / n;
+    std::string line = "score " + std::to_string(score.wins) + "-" + std::to_string(score.draws) +
+                       "-" + std::to_string(score.losses) + " " + Percent(n == 0 ? 0 : 100.0 * p) +
+                       "% elo ";
+    if (p <= 0 || p >= 1) return line + (p <= 0 ? "-inf" : "+inf") + " ±inf";
+    line += Percent(Elo(p));
+    // The spread of one game's points around the mean, and 1.96 standard errors of the mean.
+    const double variance = (score.wins * (1 - p) * (1 - p) + score.draws * (0.5 - p) * (0.5 - p) +
+                             score.losses * p * p) /
+                            n;
+    const double margin = 1.959964 * std::sqrt(variance / n);
+    const double low = p - margin, high = p + margin;
+    if (low <= 0 || high >= 1) return line + " ±inf";
+    return line + " ±" + Percent((Elo(high) - Elo(low)) / 2);
+}
+
+int RunMatch(const TMatchOptions& options, std::FILE* out, std::FILE* err) {
+    // A write to an engine that has ended must fail, not end the runner.
+    signal(SIGPIPE, SIG_IGN);
+    TMatch match(options, out);
+    if (!match.Prepare(err)) return 1;
+    return match.Play(err);
+}
+
+int MatchCommand(int argc, const char* const* argv) {
+    TMatchOptions options;
+    std::string error;
+    if (!ParseMatchOptions(argc, argv, options, error)) {
+        std::fprintf(stderr,
+                     "match: %s\nusage: quorl-engine match --engine \"CMD ...\" --engine \"CMD "
+                     "...\" --games N --movetime MS [--openings FILE] [--concurrency K] "
+                     "[--pgn OUT.pdn]\n",
+                     error.c_str());
+        return 2;
+    }
+    return RunMatch(options, stdout, stderr);
+}

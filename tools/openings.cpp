@@ -1,0 +1,195 @@
+#include "openings.h"
+
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "game.h"
+#include "movegen.h"
+#include "movetext.h"
+#include "pdn.h"
+#include "referee.h"
+
+namespace {
+
+// Opening files are small; anything larger is not one.
+const std::streamoff MAX_FILE_BYTES = 64 << 20;
+
+// Replays the opening; an empty answer when it is legal and leaves a game to play.
+std::string CheckOpening(const TOpening& opening) {
+    TReferee referee;
+    referee.Start(opening.start);
+    for (const std::string& m : opening.moves) {
+        if (referee.Ending() != TGameEnd::None) return "the game is over before " + m;
+        if (referee.Play(m) != TMoveMatch::Found) return "illegal move " + m;
+    }
+    if (referee.Ending() != TGameEnd::None) return "the game is over after its moves";
+    return "";
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view NextWord(std::string_view& rest) {
+    size_t i = 0;
+    while (i < rest.size() && IsBlank(rest[i])) i++;
+    size_t j = i;
+    while (j < rest.size() && !IsBlank(rest[j])) j++;
+    const std::string_view word = rest.substr(i, j - i);
+    rest.remove_prefix(j);
+    return word;
+}
+
+// A position-text file starts with the side to move and a colon; anything else is read as PDN.
+bool LooksLikePositionText(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsBlank(text[i])) i++;
+        if (i < text.size() && text[i] == '#') {
+            while (i < text.size() && text[i] != '\n') i++;
+            continue;
+        }
+        break;
+    }
+    // Only comments: a position-text file without a position.
+    if (i >= text.size()) return true;
+    return i + 1 < text.size() && (text[i] == 'B' || text[i] == 'W') && text[i + 1] == ':';
+}
+
+bool ReadPositionText(std::string_view text, std::vector<TOpening>& openings, std::string& error) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    int number = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        number++;
+        std::string_view rest = line;
+        const std::string_view fen = NextWord(rest);
+        if (fen.empty() || fen[0] == '#') continue;
+        TOpening opening;
+        std::string why;
+        if (!ParseFen(fen, opening.start, why)) {
+            error = "line " + std::to_string(number) + ": bad position: " + why;
+            return false;
+        }
+        for (std::string_view m = NextWord(rest); !m.empty(); m = NextWord(rest))
+            if (m != "moves") opening.moves.emplace_back(m);
+        why = CheckOpening(opening);
+        if (!why.empty()) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        }
+        openings.push_back(std::move(opening));
+    }
+    return true;
+}
+
+bool OnlySpaceLeft(std::istream& in) {
+    for (int c = in.peek(); c != EOF; c = in.peek()) {
+        if (!IsBlank(char(c))) return false;
+        in.get();
+    }
+    return true;
+}
+
+bool ReadPdnGames(const std::string& text, std::vector<TOpening>& openings, std::string& error) {
+    std::istringstream in(text);
+    for (int number = 1; !OnlySpaceLeft(in); number++) {
+        Game game;
+        std::string why;
+        bool read;
+        {
+            std::lock_guard<std::mutex> lock(RulesLock());
+            read = ReadPdn(in, game, why);
+        }
+        if (!read) {
+            error = "game " + std::to_string(number) + ": " + why;
+            return false;
+        }
+        TOpening opening;
+        for (int i = 0; i < BOARD_SIZE; i++) opening.start.Board[i] = game.initialBoard[i];
+        opening.start.Turn = game.initialSide;
+        for (const GameNode* n = game.head->next; n != nullptr; n = n->next)
+            opening.moves.push_back(FullMoveText(n->move));
+        why = CheckOpening(opening);
+        if (!why.empty()) {
+            error = "game " + std::to_string(number) + ": " + why;
+            return false;
+        }
+        openings.push_back(std::move(opening));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<TOpening> ThreePlyOpenings() {
+    std::lock_guard<std::mutex> lock(RulesLock());
+    std::vector<TOpening> openings;
+    std::vector<TPosition> reached;
+    TPosition start;
+    StartPosition(start);
+    static TMoveList lists[3];
+    TPosition after[3];
+    TMoveGenerator.MakeMoveList(start.Board, start.Turn, &lists[0]);
+    for (int a = 0; a < lists[0].NumMoves; a++) {
+        after[0] = start;
+        TMoveGenerator.MakeMove(lists[0].Moves[a], after[0].Board);
+        after[0].Turn = Other(start.Turn);
+        TMoveGenerator.MakeMoveList(after[0].Board, after[0].Turn, &lists[1]);
+        for (int b = 0; b < lists[1].NumMoves; b++) {
+            after[1] = after[0];
+            TMoveGenerator.MakeMove(lists[1].Moves[b], after[1].Board);
+            after[1].Turn = Other(after[0].Turn);
+            TMoveGenerator.MakeMoveList(after[1].Board, after[1].Turn, &lists[2]);
+            for (int c = 0; c < lists[2].NumMoves; c++) {
+                after[2] = after[1];
+                TMoveGenerator.MakeMove(lists[2].Moves[c], after[2].Board);
+                after[2].Turn = Other(after[1].Turn);
+                bool known = false;
+                for (const TPosition& p : reached) known = known || SamePosition(p, after[2]);
+                if (known) continue;
+                reached.push_back(after[2]);
+                openings.push_back(
+                    TOpening{start,
+                             {FullMoveText(lists[0].Moves[a]), FullMoveText(lists[1].Moves[b]),
+                              FullMoveText(lists[2].Moves[c])}});
+            }
+        }
+    }
+    return openings;
+}
+
+bool LoadOpenings(const std::string& path, std::vector<TOpening>& openings, std::string& error) {
+    openings.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open the file";
+        return false;
+    }
+    std::string text;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, size_t(in.gcount()));
+        if (std::streamoff(text.size()) > MAX_FILE_BYTES) {
+            error = path + ": too large for an openings file";
+            return false;
+        }
+    }
+    std::string why;
+    const bool read = LooksLikePositionText(text) ? ReadPositionText(text, openings, why)
+                                                  : ReadPdnGames(text, openings, why);
+    if (!read) {
+        error = path + ": " + why;
+        openings.clear();
+        return false;
+    }
+    if (openings.empty()) {
+        error = path + ": no opening in the file";
+        return false;
+    }
+    return true;
+}
