@@ -49,7 +49,8 @@ const TResponseEntry<TQuorlWindow> Responses[] = {
 TQuorlWindow::TQuorlWindow(TWindow* parent)
     : TWindow(parent, nullptr), FileData(nullptr), Changed(false), Untitled(true) {
     FileData = new TOpenSaveDialog::TData(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
-                                          "Checkers Game (*.qrl)|*.qrl|", nullptr, "", "*.qrl");
+                                          "Checkers Game (*.qrl)|*.qrl|PDN Game (*.pdn)|*.pdn|",
+                                          nullptr, "", "*.qrl");
     SetBkgndColor(RGB(128, 128, 128));
     MainWindowPtr = this;
     TMoveGenerator.InitBoard(GameStatus.Board);

@@ -44,6 +44,16 @@ QString Suffix(const std::string& defExt) {
     return s;
 }
 
+// The extension of a "description (*.ext)" line with one pattern; empty for any other.
+QString FilterSuffix(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf('('), close = filter.lastIndexOf(')');
+    if (open < 0 || close < open) return {};
+    const QString pattern = filter.mid(open + 1, close - open - 1).trimmed();
+    if (!pattern.startsWith("*.") || pattern.contains(' ') || pattern.indexOf('*', 1) >= 0)
+        return {};
+    return pattern.mid(2);
+}
+
 }  // namespace
 
 TOpenSaveDialog::TData::TData(unsigned flags, const char* filter, const char* customFilter,
@@ -73,12 +83,21 @@ int TOpenSaveDialog::Execute() {
         if (!(data_.Flags & OFN_OVERWRITEPROMPT))
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
         const QStringList filters = NameFilters(data_.Filter);
+        dialog.setDefaultSuffix(Suffix(data_.DefExt));
         if (!filters.isEmpty()) {
             dialog.setNameFilters(filters);
+            // A name typed without an extension takes the one of the file type chosen.
+            auto followFilter = [&dialog, this](const QString& filter) {
+                const QString own = FilterSuffix(filter);
+                dialog.setDefaultSuffix(own.isEmpty() ? Suffix(data_.DefExt) : own);
+            };
+            QObject::connect(&dialog, &QFileDialog::filterSelected, followFilter);
             const int index = data_.FilterIndex - 1;
-            if (index >= 0 && index < filters.size()) dialog.selectNameFilter(filters[index]);
+            if (index >= 0 && index < filters.size()) {
+                dialog.selectNameFilter(filters[index]);
+                followFilter(filters[index]);
+            }
         }
-        dialog.setDefaultSuffix(Suffix(data_.DefExt));
         if (!data_.InitialDir.empty())
             dialog.setDirectory(QString::fromStdString(data_.InitialDir));
         if (!data_.FileName.empty()) dialog.selectFile(QString::fromStdString(data_.FileName));

@@ -276,7 +276,7 @@ TEST_F(QuorlTest, ProgramWideObjectsStartAsTheGameNeedsThem) {
     EXPECT_EQ(Window().GetBkgndColor(), RGB(128, 128, 128));
     ASSERT_NE(Window().FileData, nullptr);
     EXPECT_EQ(Window().FileData->Flags, unsigned(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY));
-    EXPECT_EQ(Window().FileData->Filter, "Checkers Game (*.qrl)|*.qrl|");
+    EXPECT_EQ(Window().FileData->Filter, "Checkers Game (*.qrl)|*.qrl|PDN Game (*.pdn)|*.pdn|");
     EXPECT_EQ(Window().FileData->CustomFilter, "");
     EXPECT_EQ(Window().FileData->InitialDir, "");
     EXPECT_EQ(Window().FileData->DefExt, "*.qrl");

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFrame>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -424,6 +426,33 @@ TEST_F(LayerTest, RealFileDialogsTakeFilterExtensionAndMode) {
                                 : TFileOpenDialog(&Window(), data).Execute();
         EXPECT_EQ(result, IDCANCEL);
         EXPECT_TRUE(checked);
+    }
+}
+
+TEST_F(LayerTest, ANameTypedWithoutExtensionTakesTheOneOfTheFileTypeChosen) {
+    platform_testing::AnswerFileDialogs(nullptr);
+    QTemporaryDir dir;
+    TOpenSaveDialog::TData data(OFN_HIDEREADONLY, "Games (*.g)|*.g|Texts (*.t)|*.t|", nullptr,
+                                dir.path().toStdString().c_str(), "*.g");
+    for (int type : {0, 1}) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->nameFilters(), (QStringList{"Games (*.g)", "Texts (*.t)"}));
+            EXPECT_EQ(dialog->defaultSuffix(), "g");
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            if (type == 1) QTest::keyClick(types, Qt::Key_Down);  // the next file type
+            EXPECT_EQ(types->currentIndex(), type);
+            EXPECT_EQ(dialog->defaultSuffix(), type == 0 ? "g" : "t");
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText("game");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        EXPECT_EQ(TFileSaveDialog(&Window(), data).Execute(), IDOK);
+        EXPECT_EQ(data.FileName, dir.filePath(type == 0 ? "game.g" : "game.t").toStdString());
+        data.FileName.clear();
     }
 }
 
