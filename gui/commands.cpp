@@ -1,7 +1,9 @@
 // The board window's commands and their enablers.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "command_ids.h"
 #include "gadgets.h"
@@ -11,6 +13,7 @@
 #include "globals.h"
 #include "hashtable.h"
 #include "movegen.h"
+#include "pdn.h"
 #include "quorl_window.h"
 #include "searcher.h"
 #include "system.h"
@@ -26,6 +29,14 @@ void ShowCount(const char* format, int count) {
     char text[64];
     std::snprintf(text, sizeof text, format, count);
     Show(text);
+}
+
+// A name ending in ".pdn", in any case, is a PDN file; every other name a game file.
+bool IsPdnName(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".pdn";
 }
 
 }  // namespace
@@ -59,8 +70,21 @@ void TQuorlWindow::OpenFile() {
     if (!in) {
         MessageBox("Unable to open file", "File Error", MB_OK | MB_ICONEXCLAMATION);
     } else {
-        // A damaged file is answered by the reader: its message, and no moves.
-        in >> GameRecord;
+        if (IsPdnName(FileData->FileName)) {
+            // Answered as a damaged game file is: the reason, and no moves.
+            std::string error;
+            if (!ReadPdn(in, GameRecord, error)) {
+                const std::string text =
+                    "The file you tried to open is not a PDN game Quorl can "
+                    "read.\n" +
+                    error;
+                MessageBox(text.c_str(), "Information", MB_OK | MB_ICONINFORMATION);
+                GameRecord.Flush();
+            }
+        } else {
+            // A damaged file is answered by the reader: its message, and no moves.
+            in >> GameRecord;
+        }
         CmMovesRedoAll();
         ShowCount("game loaded ~ %d moves", GameRecord.moveCount);
     }
@@ -91,7 +115,10 @@ void TQuorlWindow::SaveFile() {
         MessageBox("Unable to save file", "File Error", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    out << GameRecord;
+    if (IsPdnName(FileData->FileName))
+        WritePdn(GameRecord, out);
+    else
+        out << GameRecord;
     // A write that failed (a full disk) must not mark the game as saved.
     out.close();
     if (!out) {

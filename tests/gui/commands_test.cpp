@@ -22,6 +22,7 @@
 #include "games.h"
 #include "gui_fixture.h"
 #include "hashtable.h"
+#include "pdn.h"
 #include "system.h"
 #include "testing.h"
 
@@ -30,7 +31,7 @@ namespace {
 using platform_testing::TFileDialogShown;
 using platform_testing::TShownBox;
 
-[[maybe_unused]] std::string ReadAll(const std::string& path) {
+std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -335,6 +336,89 @@ TEST_F(CommandsTest, AFileThatCannotBeCreatedIsReportedAndKeepsTheGameChanged) {
     EXPECT_TRUE(Window().Changed);
     EXPECT_TRUE(Window().Untitled);
     EXPECT_EQ(StatusBar->GetText(), "");
+}
+
+TEST_F(CommandsTest, APdnGameSavedFromTheWindowOpensAgainAsTheSameGame) {
+    // From a set-up position with White to move, so that the text carries its position too.
+    ViaMenu(CM_BOARDSETUP);
+    ViaMenu(CM_BOARDWTURN);
+    ViaMenu(CM_BOARDSETUP);
+    PlayMoves(6);
+    const auto moves = Moves(GameRecord);
+    const std::vector<int> shown = Board(GameStatus.Board);
+    const std::string path = Path("game.pdn");
+    ChooseFile(path);
+    ViaMenu(CM_FILESAVEAS);
+    EXPECT_EQ(StatusBar->GetText(), "game saved ~ 6 moves");
+    const std::string text = ReadAll(path);
+    EXPECT_EQ(text.rfind("[", 0), 0u) << text;
+    EXPECT_NE(text.find("[FEN \"W:"), std::string::npos) << text;
+    std::ostringstream expected;
+    WritePdn(GameRecord, expected);
+    EXPECT_EQ(text, expected.str());
+
+    ViaMenu(CM_FILENEW);
+    ViaMenu(CM_FILEOPEN);
+    EXPECT_TRUE(platform_testing::ShownMessageBoxes().empty());
+    EXPECT_EQ(Moves(GameRecord), moves);
+    EXPECT_EQ(GameRecord.initialSide, WHITE);
+    EXPECT_EQ(Board(GameStatus.Board), shown);
+    EXPECT_EQ(StatusBar->GetText(), "game loaded ~ 6 moves");
+    EXPECT_FALSE(Window().Untitled);
+    EXPECT_EQ(Window().FileData->FileName, path);
+
+    // Save keeps the format of the name: PDN again.
+    PlayMoves(1);
+    ViaMenu(CM_FILESAVE);
+    EXPECT_EQ(StatusBar->GetText(), "game saved ~ 7 moves");
+    std::ifstream in(path, std::ios::binary);
+    Game reread;
+    std::string error;
+    EXPECT_TRUE(ReadPdn(in, reread, error)) << error;
+    EXPECT_EQ(reread.moveCount, 7);
+    // Any other name is a game file.
+    const std::string other = Path("game.PDN.qrl");
+    ChooseFile(other);
+    ViaMenu(CM_FILESAVEAS);
+    std::ifstream binary(other, std::ios::binary);
+    Game fromFile;
+    EXPECT_TRUE(ReadGameFile(binary, fromFile));
+    EXPECT_EQ(fromFile.moveCount, 7);
+}
+
+TEST_F(CommandsTest, AnIllegalPdnMoveIsNamedAndTheGameIsHandledAsADamagedFile) {
+    const std::string path = Path("bad.pdn");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "[Event \"x\"]\n[GameType \"21\"]\n\n1. 11-15 23-19 2. 8-11 22-17 3. 15-10 *\n";
+    }
+    PlayMoves(2);
+    const std::vector<int> initial = Board(GameRecord.initialBoard);
+    Window().Changed = false;
+    AnswerBoxes(IDOK);
+    ChooseFile(path);
+    ViaMenu(CM_FILEOPEN);
+    const auto shown = platform_testing::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Information");
+    EXPECT_NE(shown[0].text.find("move 3"), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[0].text.find("15-10"), std::string::npos) << shown[0].text;
+    EXPECT_TRUE(shown[0].owned);
+    EXPECT_EQ(GameRecord.moveCount, 0);
+    EXPECT_EQ(Board(GameRecord.initialBoard), initial);
+    EXPECT_EQ(Board(GameStatus.Board), initial);
+    EXPECT_EQ(StatusBar->GetText(), "game loaded ~ 0 moves");
+    EXPECT_FALSE(Window().Changed);
+    EXPECT_FALSE(Window().Untitled);
+}
+
+TEST_F(CommandsTest, TheOpenDialogOffersGameFilesFirstAndPdnFiles) {
+    CancelFileDialogs();
+    ViaMenu(CM_FILEOPEN);
+    const auto dialogs = platform_testing::ShownFileDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].filter, "Checkers Game (*.qrl)|*.qrl|PDN Game (*.pdn)|*.pdn|");
+    EXPECT_EQ(dialogs[0].defaultExt, "*.qrl");
 }
 
 TEST_F(CommandsTest, ExitThroughTheMenuEndsWithoutTheQuestion) {
@@ -687,35 +771,43 @@ TEST_F(CommandsTest, EnablersWhileThinkingAndNot) {
 
 // quorl FILE.
 
-TEST(QuorlCommandLine, AGameFileNamedAtStartIsOpened) {
-    ResetGameStatus();
-    platform_testing::ClearRecords();
+TEST(QuorlCommandLine, AGameFileOrPdnFileNamedAtStartIsOpened) {
     QTemporaryDir dir;
-    const std::string path = dir.filePath("start.qrl").toStdString();
-    {
-        Game game;
-        int board[BOARD_SIZE];
-        TMoveGenerator.InitBoard(board);
-        game.InitGame(board, BLACK);
-        TMoveList list;
-        TMoveGenerator.MakeMoveList(board, BLACK, &list);
-        game.AddMove(list.Moves[0]);
-        std::ofstream out(path, std::ios::binary);
-        out << game;
+    for (const char* name : {"start.qrl", "start.pdn"}) {
+        SCOPED_TRACE(name);
+        ResetGameStatus();
+        platform_testing::ClearRecords();
+        const std::string path = dir.filePath(name).toStdString();
+        {
+            Game game;
+            int board[BOARD_SIZE];
+            TMoveGenerator.InitBoard(board);
+            game.InitGame(board, BLACK);
+            TMoveList list;
+            TMoveGenerator.MakeMoveList(board, BLACK, &list);
+            game.AddMove(list.Moves[0]);
+            std::ofstream out(path, std::ios::binary);
+            if (path.back() == 'n')
+                WritePdn(game, out);
+            else
+                out << game;
+        }
+        int moves = -1, turn = -1;
+        bool untitled = true;
+        QTimer::singleShot(50, [&] {
+            moves = GameRecord.moveCount;
+            turn = GameStatus.Turn;
+            untitled = MainWindowPtr->Untitled;
+            MainWindowPtr->GetFrame()->Dispatch(CM_FILEEXIT);
+        });
+        std::string arg0 = "quorl", arg1 = path;
+        char* argv[] = {arg0.data(), arg1.data(), nullptr};
+        EXPECT_EQ(OwlMain(2, argv), 0);
+        EXPECT_EQ(moves, 1);
+        EXPECT_EQ(turn, WHITE);  // shown after its last move
+        EXPECT_FALSE(untitled);
+        EXPECT_TRUE(platform_testing::ShownMessageBoxes().empty());
     }
-    int moves = -1;
-    bool untitled = true;
-    QTimer::singleShot(50, [&] {
-        moves = GameRecord.moveCount;
-        untitled = MainWindowPtr->Untitled;
-        MainWindowPtr->GetFrame()->Dispatch(CM_FILEEXIT);
-    });
-    std::string arg0 = "quorl", arg1 = path;
-    char* argv[] = {arg0.data(), arg1.data(), nullptr};
-    EXPECT_EQ(OwlMain(2, argv), 0);
-    EXPECT_EQ(moves, 1);
-    EXPECT_FALSE(untitled);
-    EXPECT_TRUE(platform_testing::ShownMessageBoxes().empty());
     ResetGameStatus();
 }
 
