@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "command_ids.h"
@@ -15,6 +16,7 @@
 #include "movegen.h"
 #include "pdn.h"
 #include "quorl_window.h"
+#include "safewrite.h"
 #include "searcher.h"
 #include "system.h"
 #include "thinking.h"
@@ -110,18 +112,14 @@ void TQuorlWindow::CmFileSaveAs() {
 }
 
 void TQuorlWindow::SaveFile() {
-    std::ofstream out(FileData->FileName, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        MessageBox("Unable to save file", "File Error", MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
+    // The whole file is made first and then put in place of the old one, so that a write
+    // that fails half way (a full disk) never spoils a saved game.
+    std::ostringstream bytes(std::ios::binary);
     if (IsPdnName(FileData->FileName))
-        WritePdn(GameRecord, out);
+        WritePdn(GameRecord, bytes);
     else
-        out << GameRecord;
-    // A write that failed (a full disk) must not mark the game as saved.
-    out.close();
-    if (!out) {
+        bytes << GameRecord;
+    if (!bytes || !SafeWriteFile(FileData->FileName, bytes.str(), nullptr)) {
         MessageBox("Unable to save file", "File Error", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
