@@ -16,7 +16,7 @@ namespace {
 // The enablers also run this often while the program is idle.
 constexpr int kEnablerIntervalMs = 100;
 
-std::string Plain(const std::string& text) {
+std::string MenuTextOnly(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); i++) {
         const char c = text[i];
@@ -140,7 +140,7 @@ void TDecoratedFrame::BuildMenu(QMenu* menu, const std::vector<TMenuEntry>& item
                 QAction* action = menu->addAction(QString::fromStdString(e.text));
                 action->setData(e.id);
                 if (trackMenuSelection_)
-                    action->setStatusTip(QString::fromStdString(Plain(e.text)));
+                    action->setStatusTip(QString::fromStdString(MenuTextOnly(e.text)));
                 AddCommandAction(unsigned(e.id), action);
                 break;
             }
@@ -202,7 +202,7 @@ void TDecoratedFrame::Insert(TStatusBar& bar, TLocation) {
 
 std::string TDecoratedFrame::HintText(unsigned id) const {
     const TMenuEntry* e = FindEntry(menu_, id);
-    return e ? Plain(e->text) : std::string();
+    return e ? MenuTextOnly(e->text) : std::string();
 }
 
 bool TDecoratedFrame::Lookup(unsigned id, TCommandResponse& response) {

@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "commands.h"
+#include "gadgets.h"
 #include "resources.h"
 
 class QAction;
 class QMainWindow;
 class QMenu;
-class TControlBar;
 class TFrameWidget;
 class TModule;
-class TStatusBar;
 class TWindow;
 
 // The decorated frame: a main window with a menu bar, a control bar at the top, the client
@@ -24,7 +23,7 @@ class TWindow;
 // table. Before a command runs, its enabler is asked again: a disabled command is never
 // dispatched, whatever sent it. The enablers set the state of every menu item and button of
 // their command when a menu opens, after every event the frame handles, and on a short timer.
-class TDecoratedFrame {
+class TDecoratedFrame : public TGadgetHost {
   public:
     enum TLocation { Top, Bottom };
 
@@ -67,14 +66,13 @@ class TDecoratedFrame {
     const std::vector<TMenuEntry>& GetMenu() const { return menu_; }
     const std::vector<TAccelerator>& GetAccelerators() const { return accelerators_; }
     // The menu text of a command without its mnemonic and shortcut text.
-    std::string HintText(unsigned id) const;
-    QMainWindow* Widget() const;
+    std::string HintText(unsigned id) const override;
+    QMainWindow* Widget() const override;
 
   private:
-    friend class TControlBar;
     friend class TFrameWidget;
 
-    void AddCommandAction(unsigned id, QAction* action);
+    void AddCommandAction(unsigned id, QAction* action) override;
     bool Lookup(unsigned id, TCommandResponse& response);
     void BuildMenu(QMenu* menu, const std::vector<TMenuEntry>& items);
     bool CloseRequested();

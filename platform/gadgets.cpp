@@ -9,7 +9,6 @@
 #include <QToolBar>
 #include <set>
 
-#include "frame.h"
 #include "mailbox.h"
 #include "resources.h"
 
@@ -21,13 +20,31 @@ std::set<const TStatusBar*>& LiveStatusBars() {
     return bars;
 }
 
+// Stands in for the frame of a bar made without one.
+class TNoHost : public TGadgetHost {};
+
+TGadgetHost* HostOrNone(TGadgetHost* frame) {
+    static TNoHost none;
+    return frame ? frame : &none;
+}
+
 }  // namespace
+
+QMainWindow* TGadgetHost::Widget() const {
+    return nullptr;
+}
+
+void TGadgetHost::AddCommandAction(unsigned, QAction*) {}
+
+std::string TGadgetHost::HintText(unsigned) const {
+    return std::string();
+}
 
 TButtonGadget::TButtonGadget(int bitmapId, int commandId, TType type, bool enabled, TState state)
     : TGadget(commandId), bitmapId_(bitmapId), type_(type), enabled_(enabled), state_(state) {}
 
-TControlBar::TControlBar(TDecoratedFrame* frame, TTileDirection direction, const TGadgetFont& font)
-    : frame_(frame), bar_(new QToolBar(frame ? frame->Widget() : nullptr)) {
+TControlBar::TControlBar(TGadgetHost* frame, TTileDirection direction, const TGadgetFont& font)
+    : frame_(HostOrNone(frame)), bar_(new QToolBar(frame_->Widget())) {
     bar_->setOrientation(direction == Horizontal ? Qt::Horizontal : Qt::Vertical);
     bar_->setMovable(false);
     bar_->setFloatable(false);
@@ -62,7 +79,7 @@ void TControlBar::Insert(TGadget& gadget) {
         action->setChecked(true);
     }
     button.action_ = action;
-    if (frame_) frame_->AddCommandAction(unsigned(button.GetId()), action);
+    frame_->AddCommandAction(unsigned(button.GetId()), action);
     ApplyHints();
 }
 
@@ -76,8 +93,7 @@ void TControlBar::ApplyHints() {
         if (g->IsSeparator()) continue;
         QAction* action = static_cast<TButtonGadget&>(*g).Action();
         if (!action) continue;
-        const QString hint =
-            frame_ ? QString::fromStdString(frame_->HintText(unsigned(g->GetId()))) : QString();
+        const QString hint = QString::fromStdString(frame_->HintText(unsigned(g->GetId())));
         // A button's tool tip falls back on its text, so without hints it has neither.
         action->setText(hintMode_ == NoHints ? QString() : hint);
         action->setToolTip(hintMode_ == EnterHints ? hint : QString());
@@ -85,8 +101,8 @@ void TControlBar::ApplyHints() {
     }
 }
 
-TStatusBar::TStatusBar(TDecoratedFrame* frame, TGadget::TBorderStyle border)
-    : bar_(new QStatusBar(frame ? frame->Widget() : nullptr)), text_(new QLabel(bar_)) {
+TStatusBar::TStatusBar(TGadgetHost* frame, TGadget::TBorderStyle border)
+    : bar_(new QStatusBar(HostOrNone(frame)->Widget())), text_(new QLabel(bar_)) {
     bar_->setSizeGripEnabled(true);
     switch (border) {
         case TGadget::Recessed:

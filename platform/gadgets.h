@@ -9,7 +9,24 @@
 
 class QAction;
 class QLabel;
-class TDecoratedFrame;
+class QMainWindow;
+
+// What the bars need of the frame they sit on; the frame implements it. Bars come before the
+// frame in the layer, so they know it only through this. The defaults are those of a bar
+// without a frame: no window, no commands, no hints.
+class TGadgetHost {
+  public:
+    // The window the bars' widgets belong to.
+    virtual QMainWindow* Widget() const;
+    // Takes a button's action into the frame's commands: a click dispatches the command, and
+    // the command's enabler sets the action's state.
+    virtual void AddCommandAction(unsigned id, QAction* action);
+    // The hint shown for a command's button.
+    virtual std::string HintText(unsigned id) const;
+
+  protected:
+    ~TGadgetHost() = default;
+};
 
 // A gadget of a control bar: a command button or a gap.
 class TGadget {
@@ -75,7 +92,7 @@ class TControlBar {
     enum TTileDirection { Horizontal, Vertical };
     enum THintMode { NoHints, PressHints, EnterHints };
 
-    TControlBar(TDecoratedFrame* frame, TTileDirection direction = Horizontal,
+    TControlBar(TGadgetHost* frame, TTileDirection direction = Horizontal,
                 const TGadgetFont& font = TGadgetFont());
     ~TControlBar();
     TControlBar(const TControlBar&) = delete;
@@ -87,12 +104,11 @@ class TControlBar {
     THintMode GetHintMode() const { return hintMode_; }
     const std::vector<std::unique_ptr<TGadget>>& Gadgets() const { return gadgets_; }
     QToolBar* Widget() const { return bar_; }
-
-  private:
-    friend class TDecoratedFrame;
+    // Takes the hint texts from the frame again, as after a change of its menu.
     void ApplyHints();
 
-    TDecoratedFrame* frame_;
+  private:
+    TGadgetHost* frame_;
     QPointer<QToolBar> bar_;
     std::vector<std::unique_ptr<TGadget>> gadgets_;
     THintMode hintMode_ = NoHints;
@@ -101,7 +117,7 @@ class TControlBar {
 // The status bar at the bottom of a frame, with one text field.
 class TStatusBar {
   public:
-    TStatusBar(TDecoratedFrame* frame, TGadget::TBorderStyle border = TGadget::Recessed);
+    TStatusBar(TGadgetHost* frame, TGadget::TBorderStyle border = TGadget::Recessed);
     ~TStatusBar();
     TStatusBar(const TStatusBar&) = delete;
     TStatusBar& operator=(const TStatusBar&) = delete;

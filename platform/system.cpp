@@ -5,11 +5,11 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <thread>
 
 #include "mailbox.h"
 #include "testing.h"
-#include "window.h"
 
 namespace {
 
@@ -21,7 +21,12 @@ bool OnWindowThread() {
     return HaveApplication() && mailbox::OnWindowThread();
 }
 
-TWindow* captured = nullptr;
+TSystemWindow* captured = nullptr;
+
+std::set<TSystemWindow*>& LiveWindows() {
+    static std::set<TSystemWindow*> windows;
+    return windows;
+}
 
 // The answer when nobody can be asked: the most careful button the box offers.
 int CarefulAnswer(unsigned type) {
@@ -89,7 +94,7 @@ int ShowRealBox(QWidget* parent, const char* text, const char* caption, unsigned
     }
 }
 
-int Box(TWindow* owner, const char* text, const char* caption, unsigned type) {
+int Box(TSystemWindow* owner, const char* text, const char* caption, unsigned type) {
     platform_testing::TShownBox shown{text ? text : "", caption ? caption : "", type,
                                       owner != nullptr};
     int answer = IDOK;
@@ -108,11 +113,29 @@ int Box(TWindow* owner, const char* text, const char* caption, unsigned type) {
 
 }  // namespace
 
+TSystemWindow::TSystemWindow() {
+    LiveWindows().insert(this);
+}
+
+TSystemWindow::~TSystemWindow() {
+    // The window released its capture itself while it still had its widget.
+    if (captured == this) captured = nullptr;
+    LiveWindows().erase(this);
+}
+
+QWidget* TSystemWindow::Widget() const {
+    return nullptr;
+}
+
+void TSystemWindow::Invalidate(bool) {}
+void TSystemWindow::InvalidateRect(const TRect&, bool) {}
+void TSystemWindow::ShowDrawn() {}
+
 int ShowMessageBox(const char* text, const char* caption, unsigned style) {
     return Box(nullptr, text, caption, style);
 }
 
-int MessageBox(TWindow* owner, const char* text, const char* caption, unsigned type) {
+int MessageBox(TSystemWindow* owner, const char* text, const char* caption, unsigned type) {
     return Box(owner, text, caption, type);
 }
 
@@ -127,7 +150,7 @@ void Sleep(unsigned milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void SetCapture(TWindow& window) {
+void SetCapture(TSystemWindow& window) {
     if (captured != nullptr && captured != &window) ReleaseCapture();
     captured = &window;
     if (QWidget* w = window.Widget(); w && w->isVisible()) w->grabMouse();
@@ -139,15 +162,23 @@ void ReleaseCapture() {
     captured = nullptr;
 }
 
-TWindow* GetCapture() {
+TSystemWindow* GetCapture() {
     return captured;
 }
 
-void InvalidateRect(TWindow& window, const TRect* rect, bool erase) {
+void InvalidateRect(TSystemWindow& window, const TRect* rect, bool erase) {
     if (rect)
         window.InvalidateRect(*rect, erase);
     else
         window.Invalidate(erase);
+}
+
+void ShowDrawnWindows() {
+    if (!mailbox::OnWindowThread()) return;
+    // Copy: a paint may create or destroy windows.
+    const std::set<TSystemWindow*> windows = LiveWindows();
+    for (TSystemWindow* w : windows)
+        if (LiveWindows().count(w) != 0) w->ShowDrawn();
 }
 
 void PostQuitMessage(int exitCode) {

@@ -161,6 +161,11 @@ TColor TWindow::GetBkgndColor() const {
     return buffer_->Background();
 }
 
+void TWindow::ShowDrawn() {
+    if (TWindowWidget::IsLive(widget_) && widget_->isVisible() && widget_->DrawnNotShown())
+        widget_->repaint();
+}
+
 void TWindow::Invalidate(bool erase) {
     buffer_->Invalidate(nullptr, erase);
 }
@@ -193,12 +198,4 @@ int TWindow::GetCursorId() const {
 
 int TWindow::MessageBox(const char* text, const char* caption, unsigned type) {
     return ::MessageBox(this, text, caption, type);
-}
-
-void ShowDrawnWindows() {
-    if (!mailbox::OnWindowThread()) return;
-    // Copy: a paint may create or destroy windows.
-    const std::set<TWindowWidget*> widgets = LiveWidgets();
-    for (TWindowWidget* w : widgets)
-        if (TWindowWidget::IsLive(w) && w->isVisible() && w->DrawnNotShown()) w->repaint();
 }

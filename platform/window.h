@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "dc.h"
 #include "geometry.h"
+#include "system.h"
 
 class QWidget;
 class TBackBuffer;
@@ -23,10 +24,10 @@ enum { IDC_ARROW = 32512 };
 
 // A window of the program: a client area with a back buffer it paints into, and events
 // dispatched to virtual members. Commands reach it through Find, its response table.
-class TWindow {
+class TWindow : public TSystemWindow {
   public:
     explicit TWindow(TWindow* parent = nullptr, const char* title = nullptr);
-    virtual ~TWindow();
+    ~TWindow() override;
     TWindow(const TWindow&) = delete;
     TWindow& operator=(const TWindow&) = delete;
 
@@ -49,8 +50,9 @@ class TWindow {
     void SetBkgndColor(TColor color);
     TColor GetBkgndColor() const;
     // Asks for a paint of all (or a part) of the client area; from any thread.
-    void Invalidate(bool erase = true);
-    void InvalidateRect(const TRect& rect, bool erase = true);
+    void Invalidate(bool erase = true) override;
+    void InvalidateRect(const TRect& rect, bool erase = true) override;
+    void ShowDrawn() override;
     // The cursor over the client area: a cursor resource of the module, or with no module a
     // system cursor (IDC_ARROW). From any thread.
     bool SetCursor(TModule* module, int id);
@@ -62,7 +64,7 @@ class TWindow {
     TSize ClientSize;
 
     std::shared_ptr<TBackBuffer> BackBuffer() const { return buffer_; }
-    QWidget* Widget() const;
+    QWidget* Widget() const override;
     TDecoratedFrame* GetFrame() const { return frame_; }
     const std::string& GetTitle() const { return title_; }
 
@@ -76,6 +78,3 @@ class TWindow {
     std::string title_;
     std::atomic<int> cursorId_{IDC_ARROW};
 };
-
-// Shows on the screen what was drawn, on every window, at once (the window's thread).
-void ShowDrawnWindows();

@@ -121,6 +121,23 @@ TEST_F(LayerTest, GadgetsStartAsGivenUntilTheEnablersRun) {
     EXPECT_FALSE(second->isEnabled());
 }
 
+TEST_F(LayerTest, BarsWithoutAFrameStandAloneWithoutHintsOrCommands) {
+    TControlBar bar(nullptr);
+    bar.SetHintMode(TControlBar::EnterHints);
+    bar.Insert(*new TButtonGadget(11, 11, TButtonGadget::Command, true));
+    QAction* action = static_cast<TButtonGadget&>(*bar.Gadgets()[0]).Action();
+    EXPECT_EQ(bar.Widget()->parent(), nullptr);
+    EXPECT_TRUE(action->toolTip().isEmpty());
+    action->trigger();  // dispatched to nobody
+    EXPECT_TRUE(action->isEnabled());
+
+    TStatusBar status(nullptr);
+    EXPECT_EQ(status.Widget()->parent(), nullptr);
+    status.SetText("alone");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status.GetText(), "alone");
+}
+
 TEST_F(LayerTest, EnablersSetMenuItemsAndButtonsAlike) {
     Window().newEnabled = false;
     Window().checkState = TCommandEnabler::Checked;
