@@ -97,22 +97,17 @@ void TSearcher::MakeMove(int* board, int* move, int* saved) {
         board[move[i]] = EMPTY;
     }
     const int d = move[i - 1];
-    if ((d < 14 || d > 40) && piece > 1) piece -= 2;
-    board[d] = piece;
+    board[d] = PieceAfterMove(piece, d);
 }
 
 // Backwards, so that a square listed twice (a king's capture ending on its origin) gets
 // back what it held before the move.
 void TSearcher::UndoMove(int* board, int* move, int* saved) {
-    int n = 0;
-    while (move[n] != 0) n++;
-    for (int i = n - 1; i >= 0; i--) board[move[i]] = saved[i];
+    for (int i = MoveLength(move) - 1; i >= 0; i--) board[move[i]] = saved[i];
 }
 
 void TSearcher::CopyMove(int* dst, int* src) {
-    int i = 0;
-    for (; src[i] != 0; i++) dst[i] = src[i];
-    dst[i] = 0;
+    ::CopyMove(dst, src);
 }
 
 void TSearcher::PrintMoveInfo(const TMoveInfo& info, bool onlyMove) {

@@ -9,21 +9,6 @@ namespace {
 
 const int MAX_PIECES_PER_SIDE = 12;
 
-struct TSquareTable {
-    int internal[33];
-    TSquareTable() : internal{} {
-        for (int s = 10; s <= 44; s++)
-            if (s != 18 && s != 27 && s != 36) internal[PublicSquare(s)] = s;
-    }
-};
-
-const TSquareTable squareTable;
-
-// A man standing on the row where it would be crowned cannot arise in play.
-bool OnCrowningRow(int piece, int square) {
-    return (piece == WMAN && square > 40) || (piece == BMAN && square < 14);
-}
-
 const char* ColourName(TPlayer side) {
     return side == WHITE ? "White" : "Black";
 }
@@ -104,10 +89,6 @@ bool ParseSection(std::string_view list, TPlayer side, int* board, int& count, s
 void StartPosition(TPosition& position) {
     TMoveGenerator.InitBoard(position.Board);
     position.Turn = BLACK;
-}
-
-int InternalSquare(int publicNumber) {
-    return publicNumber >= 1 && publicNumber <= 32 ? squareTable.internal[publicNumber] : 0;
 }
 
 bool ParseFen(std::string_view text, TPosition& position, std::string& error) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "board.h"
+#include "notation.h"
 
 // A position as the tool keeps it: the 55-int board and the side to move.
 struct TPosition {
@@ -13,9 +14,6 @@ struct TPosition {
 
 // The starting position, Black to move.
 void StartPosition(TPosition& position);
-
-// Internal square 10..44 of a public square number 1..32; 0 for any other number.
-int InternalSquare(int publicNumber);
 
 // Reads the portable draughts position text, e.g. "B:W21,22,K23:B1,2,3": the side to move,
 // then a section per colour listing its pieces by public square, K before a king, a-b for a

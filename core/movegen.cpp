@@ -199,13 +199,12 @@ void TMoveGenerator::SaveMove() {
     List->NumMoves++;
 }
 
-void TMoveGenerator::MakeMove(int* move, int* board) {
+void TMoveGenerator::MakeMove(const int* move, int* board) {
     int p = board[move[0]];
     int i = 0;
     for (; move[i] != 0; i++) board[move[i]] = EMPTY;
     const int d = move[i - 1];
-    if ((d < 14 || d > 40) && p > 1) p -= 2;
-    board[d] = p;
+    board[d] = PieceAfterMove(p, d);
 }
 
 bool TMoveGenerator::NoMovesLeft(int* board, TPlayer player) {

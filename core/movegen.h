@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board.h"
+#include "move.h"
 
 // Capacities differ per program; the build sets them (see core/CMakeLists.txt).
 #ifndef CORE_MOVES_PER_LIST
@@ -50,7 +51,7 @@ class TMoveGenerator {
     void MakeMoveList(int* board, TPlayer player, TMoveList* list);
     void MakeMoveListAux(int square, int depth);
     void SaveMove();
-    void MakeMove(int* move, int* board);
+    void MakeMove(const int* move, int* board);
     bool NoMovesLeft(int* board, TPlayer player);
 #ifdef CORE_HAS_TESTPOS
     int TestPos(int* board, TPlayer player);

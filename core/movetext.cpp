@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "fen.h"
 #include "notation.h"
 
 namespace {
@@ -42,12 +41,6 @@ bool ParseMoveText(std::string_view text, TParsedMove& parsed) {
     return parsed.count >= 2 && (parsed.capture || parsed.count == 2);
 }
 
-int Length(const int* move) {
-    int n = 0;
-    while (move[n] != 0) n++;
-    return n;
-}
-
 // Origin and every landing square, in order.
 bool SameLandings(const TParsedMove& parsed, const int* move, int length) {
     if (length == 2)
@@ -61,18 +54,18 @@ bool SameLandings(const TParsedMove& parsed, const int* move, int length) {
 }  // namespace
 
 std::string FullMoveText(const int* move) {
-    const int length = Length(move);
+    const int length = MoveLength(move);
     std::string out = std::to_string(PublicSquare(move[0]));
     if (length == 2) return out + '-' + std::to_string(PublicSquare(move[1]));
     for (int i = 2; i < length; i += 2) out += 'x' + std::to_string(PublicSquare(move[i]));
     return out;
 }
 
-TMoveMatch MatchMove(std::string_view text, const TMoveList& list, int** move) {
+TMoveMatch MatchMove(std::string_view text, const TMoveList& list, int** move, int* matches) {
     TParsedMove parsed;
     if (!ParseMoveText(text, parsed)) return TMoveMatch::Malformed;
     for (int i = 0; i < list.NumMoves; i++) {
-        const int length = Length(list.Moves[i]);
+        const int length = MoveLength(list.Moves[i]);
         if (parsed.capture == (length > 2) && SameLandings(parsed, list.Moves[i], length)) {
             *move = list.Moves[i];
             return TMoveMatch::Found;
@@ -81,15 +74,18 @@ TMoveMatch MatchMove(std::string_view text, const TMoveList& list, int** move) {
     if (!parsed.capture || parsed.count != 2) return TMoveMatch::Illegal;
     // Short capture text: first and last square.
     int found = -1;
+    int count = 0;
     for (int i = 0; i < list.NumMoves; i++) {
         const int* m = list.Moves[i];
-        const int length = Length(m);
+        const int length = MoveLength(m);
         if (length > 2 && m[0] == parsed.squares[0] && m[length - 1] == parsed.squares[1]) {
-            if (found >= 0) return TMoveMatch::Ambiguous;
-            found = i;
+            if (found < 0) found = i;
+            count++;
         }
     }
     if (found < 0) return TMoveMatch::Illegal;
+    if (matches != nullptr) *matches = count;
+    if (count > 1) return TMoveMatch::Ambiguous;
     *move = list.Moves[found];
     return TMoveMatch::Found;
 }

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "move.h"
+
 // Shared by the notation members of both programs (the console searcher's, TMetrics').
 
 // Public number 1..32 of an internal square 10..44: one less for each ghost square above it.
-inline int PublicSquare(int square) {
+constexpr int PublicSquare(int square) {
     int n = 45 - square;
     if (square < 36) n--;
     if (square < 27) n--;
@@ -13,10 +15,16 @@ inline int PublicSquare(int square) {
     return n;
 }
 
+// Internal square 10..44 of a public square number 1..32; 0 for any other number.
+constexpr int InternalSquare(int publicNumber) {
+    for (int s = 10; s <= 44; s++)
+        if (IsPlayableSquare(s) && PublicSquare(s) == publicNumber) return s;
+    return 0;
+}
+
 // "%d%c%d": first and last square, '-' for a step and 'x' for a capture of any length.
 inline char* FormatMove(const int* move, char* out) {
-    int n = 0;
-    while (move[n] != 0) n++;
+    const int n = MoveLength(move);
     std::sprintf(out, "%d%c%d", PublicSquare(move[0]), n == 2 ? '-' : 'x',
                  PublicSquare(move[n - 1]));
     return out;

@@ -1,5 +1,6 @@
 #include "hashtable.h"
 
+#include "move.h"
 #include "random.h"
 
 THashTable::THashTable(int bucketCount, int bucketSize)
@@ -83,7 +84,7 @@ void THashTable::UpdateKey(int* board, int* move, int& key1, int& key2) {
         }
     }
     const int t = move[i - 1];
-    if ((t < 14 || t > 40) && p > 1) p -= 2;
+    p = PieceAfterMove(p, t);
     k1 ^= indexKeys[t][p] ^ blackIndexKey ^ whiteIndexKey;
     k2 ^= lockKeys[t][p] ^ blackLockKey ^ whiteLockKey;
     key1 = k1;

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "move.h"
 #include "searchconst.h"
 
 void TKillers::ClearKillers() {
@@ -19,15 +20,9 @@ int TKillers::KillerIncrement(int* move, int ply) {
 }
 
 bool TKillers::IsEquivalentMove(int* a, int* b) {
-    while (*a != 0 && *b != 0) {
-        if (*a != *b) return false;
-        a++;
-        b++;
-    }
-    return *a == 0 && *b == 0;
+    return SameMove(a, b);
 }
 
 void TKillers::CopyMove(int* to, int* from) {
-    while ((*to++ = *from++) != 0) {
-    }
+    ::CopyMove(to, from);
 }

@@ -44,14 +44,13 @@ void TSearcher::MakeMoveAndMaterialEvaluation(int* board, int* move, int* saved,
         board[s] = EMPTY;
     }
     const int d = move[i - 1];
-    if ((d < 14 || d > 40) && p > 1) p -= 2;
+    p = PieceAfterMove(p, d);
     board[d] = p;
     material.AddPiece(p, d);
 }
 
 void TSearcher::UndoMove(int* board, int* move, int* saved) {
-    int n = 0;
-    while (move[n] != 0) n++;
+    const int n = MoveLength(move);
     assert(n < MOVE_BUFFER_LENGTH);
     // Backwards, so a square met twice (a king's capture ending on its start) ends up with
     // what it held before the move.

@@ -42,6 +42,5 @@ void Status_Of_The_Game::SetPossibleMoves(int square) {
 }
 
 void Status_Of_The_Game::CopyMove(int* destination, int* source) {
-    int i = 0;
-    while ((destination[i] = source[i]) != 0) i++;
+    ::CopyMove(destination, source);
 }

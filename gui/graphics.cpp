@@ -4,11 +4,12 @@
 
 #include "board.h"
 #include "game_status.h"
+#include "move.h"
 
 namespace {
 
 bool Playable(int s) {
-    return s >= 10 && s <= 44 && s != 18 && s != 27 && s != 36;
+    return IsPlayableSquare(s);
 }
 
 // 0..31 in order of the internal numbers, four squares per row.

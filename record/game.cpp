@@ -1,29 +1,24 @@
 #include "game.h"
 
+#include "movegen.h"
+
 namespace {
 
-// The move rule of the generator: the piece on the first square ends on the last, crowned
-// on a back row; every listed square is emptied. A move that names a square outside the
-// board array is not applied at all.
+// The generator plays the move; one that names a square outside the board array is not
+// applied at all.
 void ApplyMove(const int* move, int* board) {
     int n = 0;
     for (; move[n] != 0; n++)
         if (move[n] < 0 || move[n] >= BOARD_SIZE) return;
     if (n == 0) return;
-    int p = board[move[0]];
-    for (int i = 0; i < n; i++) board[move[i]] = EMPTY;
-    const int d = move[n - 1];
-    if ((d < 14 || d > 40) && p > 1) p -= 2;
-    board[d] = p;
+    TMoveGenerator.MakeMove(move, board);
 }
 
 }  // namespace
 
 Game::Game() : initialSide(BLACK), head(new GameNode{nullptr, nullptr}), moveCount(0), position(0) {
     // A fresh record stands for a new game until it is given a position.
-    for (int i = 0; i < BOARD_SIZE; i++) initialBoard[i] = BORDER;
-    for (int i = 10; i <= 44; i++) initialBoard[i] = i <= 22 ? WMAN : i >= 32 ? BMAN : EMPTY;
-    initialBoard[18] = initialBoard[27] = initialBoard[36] = BORDER;
+    TMoveGenerator.InitBoard(initialBoard);
     current = head;
 }
 
@@ -59,10 +54,8 @@ void Game::Flush() {
 
 void Game::AddMove(int* move) {
     FreeAfter(current);
-    int n = 0;
-    while (move[n] != 0) n++;
-    int* copy = new int[n + 1];
-    for (int i = 0; i <= n; i++) copy[i] = move[i];
+    int* copy = new int[MoveLength(move) + 1];
+    CopyMove(copy, move);
     moveCount++;
     position = moveCount;
     current->next = new GameNode{copy, nullptr};

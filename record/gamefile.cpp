@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "game.h"
+#include "move.h"
 #include "services.h"
 
 namespace {
@@ -35,10 +36,6 @@ bool ReadByte(std::istream& in, int& value) {
     if (c == std::istream::traits_type::eof()) return false;
     value = static_cast<signed char>(static_cast<unsigned char>(c));
     return true;
-}
-
-bool IsGhost(int square) {
-    return square == 18 || square == 27 || square == 36;
 }
 
 }  // namespace
@@ -101,7 +98,8 @@ bool ReadGameFile(std::istream& in, Game& game, const char** error) {
     // Only piece codes on the board, and the ghost squares stay off it.
     for (int s = 10; s <= 44; s++) {
         if (board[s] < WKING || board[s] > BORDER) return reject("bad piece code on the board");
-        if (IsGhost(s) && board[s] != BORDER) return reject("a ghost square is not off the board");
+        if (IsGhostSquare(s) && board[s] != BORDER)
+            return reject("a ghost square is not off the board");
     }
 
     int count = 0;
@@ -120,7 +118,7 @@ bool ReadGameFile(std::istream& in, Game& game, const char** error) {
             if (b == 0) break;
             if (n == MAX_FILE_MOVE) return reject("a move of more than 29 squares");
             sum += static_cast<std::uint32_t>(b);
-            if (b < 10 || b > 44 || IsGhost(b)) return reject("a move square off the board");
+            if (!IsPlayableSquare(b)) return reject("a move square off the board");
             move[n++] = b;
         }
         if (n < 2) return reject("a move of fewer than two squares");

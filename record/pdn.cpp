@@ -13,6 +13,7 @@
 #include "game.h"
 #include "gamefile.h"
 #include "movegen.h"
+#include "movetext.h"
 #include "notation.h"
 #include "safewrite.h"
 
@@ -30,18 +31,6 @@ bool IsStartPosition(const int* board, TPlayer side) {
     for (int i = 0; i < BOARD_SIZE; i++)
         if (board[i] != start[i]) return false;
     return side == BLACK;
-}
-
-// Every landing square: 11-15 for a step, 22x15x8 for a double capture.
-std::string FullMoveText(const int* move) {
-    int n = 0;
-    while (move[n] != 0) n++;
-    if (n < 2) return "?";
-    std::string text = std::to_string(PublicSquare(move[0]));
-    if (n == 2) return text + "-" + std::to_string(PublicSquare(move[1]));
-    for (int i = 2; i < n; i += 2) text += "x" + std::to_string(PublicSquare(move[i]));
-    if (n % 2 == 0) text += "x" + std::to_string(PublicSquare(move[n - 1]));
-    return text;
 }
 
 // Collects tokens into lines no wider than LINE_WIDTH.
@@ -70,48 +59,6 @@ bool IsResult(std::string_view s) {
     for (std::string_view r : {"*", "1-0", "0-1", "1/2-1/2", "2-0", "0-2", "1-1", "0-0"})
         if (s == r) return true;
     return false;
-}
-
-// A move as written: its public squares and whether it is written as a capture.
-struct TMoveText {
-    std::vector<int> squares;
-    bool capture = false;
-};
-
-bool ParseMoveText(std::string_view s, TMoveText& m) {
-    while (!s.empty() && (s.back() == '!' || s.back() == '?')) s.remove_suffix(1);
-    char separator = 0;
-    m.squares.clear();
-    for (;;) {
-        size_t n = 0;
-        while (n < s.size() && s[n] >= '0' && s[n] <= '9') n++;
-        if (n == 0 || n > 2) return false;
-        const int square = n == 1 ? s[0] - '0' : (s[0] - '0') * 10 + (s[1] - '0');
-        if (square < 1 || square > 32) return false;
-        m.squares.push_back(square);
-        s.remove_prefix(n);
-        if (s.empty()) break;
-        if (s[0] != '-' && s[0] != 'x') return false;
-        if (separator != 0 && s[0] != separator) return false;
-        separator = s[0];
-        s.remove_prefix(1);
-    }
-    if (m.squares.size() < 2) return false;
-    m.capture = separator == 'x';
-    return !(separator == '-' && m.squares.size() != 2);
-}
-
-// Whether a legal move is the one written: origin and destination in short
-// notation, origin and every landing square in full notation.
-bool Matches(const int* move, const TMoveText& text) {
-    int n = 0;
-    while (move[n] != 0) n++;
-    if (PublicSquare(move[0]) != text.squares[0]) return false;
-    if (text.squares.size() == 2) return PublicSquare(move[n - 1]) == text.squares[1];
-    if (n % 2 == 0 || size_t((n - 1) / 2) != text.squares.size() - 1) return false;
-    for (size_t k = 1; k < text.squares.size(); k++)
-        if (PublicSquare(move[2 * k]) != text.squares[k]) return false;
-    return true;
 }
 
 class TPdnReader {
@@ -305,38 +252,31 @@ class TPdnReader {
     }
 
     bool TakeMove(std::string_view symbol) {
-        TMoveText text;
-        if (!ParseMoveText(symbol, text)) {
-            problem = "malformed move '" + std::string(symbol) + "'";
-            return false;
-        }
-        shown = std::string(symbol);
+        // Annotation marks after the move are not part of it.
+        std::string_view text = symbol;
+        while (!text.empty() && (text.back() == '!' || text.back() == '?')) text.remove_suffix(1);
         TMoveGenerator.MakeMoveList(board, side, &list);
-        const int* found = nullptr;
+        int* found = nullptr;
         int count = 0;
-        if (text.capture == list.IsCapture) {
-            for (int i = 0; i < list.NumMoves; i++) {
-                if (Matches(list.Moves[i], text)) {
-                    found = list.Moves[i];
-                    count++;
-                }
-            }
+        switch (MatchMove(text, list, &found, &count)) {
+            case TMoveMatch::Found:
+                break;
+            case TMoveMatch::Malformed:
+                problem = "malformed move '" + std::string(symbol) + "'";
+                return false;
+            case TMoveMatch::Illegal:
+                shown = std::string(symbol);
+                problem = "illegal move";
+                return false;
+            case TMoveMatch::Ambiguous:
+                shown = std::string(symbol);
+                problem = "ambiguous move, " + std::to_string(count) +
+                          " legal moves match; write every landing square";
+                return false;
         }
-        if (count == 0) {
-            problem = "illegal move";
-            return false;
-        }
-        if (count > 1) {
-            problem = "ambiguous move, " + std::to_string(count) +
-                      " legal moves match; write every landing square";
-            return false;
-        }
-        std::vector<int> move;
-        for (const int* p = found; *p != 0; p++) move.push_back(*p);
-        move.push_back(0);
+        std::vector<int> move(found, found + MoveLength(found) + 1);
         TMoveGenerator.MakeMove(move.data(), board);
         moves.push_back(std::move(move));
-        shown.clear();
         if (side == WHITE) number++;
         side = Other(side);
         return true;
