@@ -45,8 +45,16 @@ bool IsPdnName(const std::string& name) {
 
 // Game popup.
 
+void TQuorlWindow::EndDrag() {
+    if (GameStatus.MouseCursor != IDC_WHITEMAN) return;
+    PutLiftedPieceBack();
+    GameStatus.MouseCursor = 0;
+    SetCursor(nullptr, IDC_ARROW);
+}
+
 void TQuorlWindow::CmFileNew() {
     if (GameStatus.Thinking) return;
+    EndDrag();
     if (!CanClose()) return;
     Changed = false;
     Untitled = true;
@@ -63,6 +71,7 @@ void TQuorlWindow::CmFileNew() {
 
 void TQuorlWindow::CmFileOpen() {
     if (GameStatus.Thinking) return;
+    EndDrag();
     if (!CanClose()) return;
     if (TFileOpenDialog(this, *FileData).Execute() == IDOK) OpenFile();
 }
@@ -138,6 +147,7 @@ void TQuorlWindow::CmFileExit() {
 // differs from the one on screen. The recorded moves stay, so a redo remains possible.
 void TQuorlWindow::JumpTo(int target, const char* text) {
     if (GameStatus.Thinking) return;
+    EndDrag();
     int old[BOARD_SIZE];
     std::copy(GameStatus.Board, GameStatus.Board + BOARD_SIZE, old);
     if (target < 0) target = 0;
@@ -186,6 +196,7 @@ void TQuorlWindow::CmMovesTwoPlayer() {
 
 void TQuorlWindow::CmMovesAutoPlay() {
     if (GameStatus.Thinking) return;
+    EndDrag();
     LeaveSetupMode();
     GameStatus.PlayMode = AutoPlay;
     StartThinkingMove();
@@ -200,6 +211,7 @@ void TQuorlWindow::CmBoardInvertBoard() {
 
 void TQuorlWindow::CmBoardSetup() {
     if (GameStatus.Thinking) return;
+    EndDrag();
     if (!GameStatus.SetupMode && !CanClose()) return;
     GameStatus.SetupMode = !GameStatus.SetupMode;
     SetCursor(nullptr, IDC_ARROW);

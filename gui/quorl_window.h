@@ -102,6 +102,9 @@ class TQuorlWindow : public TWindow {
     // A press while a drag is still on ends the drag first.
     void PutLiftedPieceBack();
 
+    // A command that leaves the position on screen puts a dragged piece back first, so that
+    // the drop cannot play a move of the position that was left.
+    void EndDrag();
     void JumpTo(int target, const char* text);
     // Setup mode ends; the record starts from the position on screen.
     void LeaveSetupMode();

@@ -148,6 +148,7 @@ void AnimationPause(unsigned milliseconds) {
 
 void TQuorlWindow::CmActionComputerGo() {
     if (GameStatus.Thinking) return;
+    EndDrag();
     LeaveSetupMode();
     StartThinkingMove();
 }

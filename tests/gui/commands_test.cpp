@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "backbuffer.h"
 #include "command_ids.h"
 #include "gadgets.h"
 #include "gamefile.h"
@@ -620,6 +621,46 @@ TEST_F(CommandsTest, UndoWithOneMoveRecordedGivesTheFirstPositionAndRedoGivesThe
     EXPECT_FALSE(Frame().IsCommandEnabled(CM_MOVESREDO));
     EXPECT_FALSE(Frame().IsCommandEnabled(CM_MOVESREDOALL));
     EXPECT_FALSE(Frame().Dispatch(CM_MOVESREDO));
+}
+
+TEST_F(CommandsTest, AJumpDuringADragPutsThePieceBackAndTheDropPlaysNothing) {
+    PlayMoves(2);
+    ServeUntil([] { return false; }, 20);
+    // A piece of Black's with more than one move is dragged.
+    int from = 0;
+    for (const int* s = GameStatus.PossibleStart; *s != 0 && from == 0; s++) {
+        GameStatus.SetPossibleMoves(*s);
+        if (GameStatus.NumPossibleMoves > 1) from = *s;
+    }
+    ASSERT_NE(from, 0);
+    const int to = GameStatus.PossibleMoves[0][1];
+    const int S = Driver.SquareSize;
+    auto centre = [&](int s) {
+        return QPoint(Driver.SquareX[s] + S / 2, Driver.SquareY[s] + S / 2);
+    };
+    QWidget* board = Window().Widget();
+    for (Qt::Key key : {Qt::Key_PageUp, Qt::Key_Home, Qt::Key_N}) {
+        SCOPED_TRACE(key);
+        ViaKey(Qt::Key_End);
+        Window().Changed = false;
+        QTest::mousePress(board, Qt::LeftButton, {}, centre(from));
+        ASSERT_EQ(GameStatus.MouseCursor, IDC_WHITEMAN);
+        ViaKey(key, key == Qt::Key_N ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_EQ(GameStatus.MouseCursor, 0);
+        EXPECT_EQ(GetCapture(), nullptr);
+        const std::vector<int> after = Board(GameStatus.Board);
+        const int position = GameRecord.position;
+        QTest::mouseRelease(board, Qt::LeftButton, {}, centre(to));
+        EXPECT_EQ(Board(GameStatus.Board), after);
+        EXPECT_EQ(GameRecord.position, position);
+        // Every square shows what the board holds, the lifted piece's too.
+        ASSERT_TRUE(ServeUntil([&] { return !Window().BackBuffer()->ScreenUpdatePending(); }));
+        TClientDC dc(Window());
+        const TColor top = GameStatus.Board[from] == EMPTY            ? Driver.DarkSquareColor
+                           : BelongsTo(GameStatus.Board[from], BLACK) ? Driver.BlackTopColor
+                                                                      : Driver.WhiteTopColor;
+        EXPECT_EQ(dc.GetPixel(Driver.SquareX[from] + S / 2, Driver.SquareY[from] + S / 3), top);
+    }
 }
 
 TEST_F(CommandsTest, PlayModesCheckTheirEntryAndLeaveSetupMode) {
