@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "game.h"
 #include "move.h"
+#include "movegen.h"
 #include "services.h"
 
 namespace {
@@ -69,12 +72,22 @@ std::ostream& operator<<(std::ostream& out, const Game& game) {
     return out;
 }
 
-bool ReadGameFile(std::istream& in, Game& game, const char** error) {
+// Bytes left in a stream that can tell; -1 for one that cannot (a pipe).
+long long BytesLeft(std::istream& in) {
+    const auto here = in.tellg();
+    if (here < 0) return -1;
+    in.seekg(0, std::ios::end);
+    const auto end = in.tellg();
+    in.seekg(here);
+    return end < here ? -1 : static_cast<long long>(end - here);
+}
+
+bool ReadGameFile(std::istream& in, Game& game, std::string& error) {
     game.Flush();
     // Every rejection leaves the record without moves and with its old initial position.
     auto reject = [&](const char* why) {
         game.Flush();
-        if (error != nullptr) *error = why;
+        error = why;
         return false;
     };
     const char* const early = "the file ends early";
@@ -95,21 +108,25 @@ bool ReadGameFile(std::istream& in, Game& game, const char** error) {
     }
     if (!ReadInt(in, value)) return reject(early);
     if (value != static_cast<std::int32_t>(sum)) return reject("the board sum does not match");
-    // Only piece codes on the board, and the ghost squares stay off it.
+    // A piece or EMPTY on every square, and the ghost squares stay off the board.
     for (int s = 10; s <= 44; s++) {
         if (board[s] < WKING || board[s] > BORDER) return reject("bad piece code on the board");
         if (IsGhostSquare(s) && board[s] != BORDER)
             return reject("a ghost square is not off the board");
+        if (!IsGhostSquare(s) && board[s] == BORDER)
+            return reject("a square of the board holds the border code");
     }
 
     int count = 0;
     if (!ReadInt(in, count)) return reject(early);
     if (count < 0) return reject("negative move count");
+    // Each move takes at least three bytes, and the move sum four more.
+    const long long left = BytesLeft(in);
+    if (left >= 0 && count > (left - 4) / 3) return reject("more moves than the file can hold");
 
-    // Moves are taken one by one as they arrive, so a count larger than the file holds
-    // allocates no more than the file's own moves.
+    // The moves as read, each with its 0; it grows only with what the file really holds.
     sum = 0;
-    int move[MAX_FILE_MOVE + 1];
+    std::vector<int> squares;
     for (int i = 0; i < count; i++) {
         int n = 0;
         for (;;) {
@@ -119,18 +136,41 @@ bool ReadGameFile(std::istream& in, Game& game, const char** error) {
             if (n == MAX_FILE_MOVE) return reject("a move of more than 29 squares");
             sum += static_cast<std::uint32_t>(b);
             if (!IsPlayableSquare(b)) return reject("a move square off the board");
-            move[n++] = b;
+            squares.push_back(b);
+            n++;
         }
         if (n < 2) return reject("a move of fewer than two squares");
-        move[n] = 0;
-        game.AddMove(move);
+        squares.push_back(0);
     }
     if (!ReadInt(in, value)) return reject(early);
     if (value != static_cast<std::int32_t>(sum)) return reject("the move sum does not match");
 
+    // The sums hold; now every move must be one of the legal moves of its position, so that
+    // replaying the record never puts on the board what no move made.
+    int replay[BOARD_SIZE];
+    for (int i = 0; i < BOARD_SIZE; i++) replay[i] = board[i];
+    TPlayer turn = static_cast<TPlayer>(side);
+    TMoveList list;
+    for (size_t at = 0; at < squares.size(); at += size_t(MoveLength(&squares[at])) + 1) {
+        const int* move = &squares[at];
+        TMoveGenerator.MakeMoveList(replay, turn, &list);
+        bool legal = false;
+        for (int k = 0; k < list.NumMoves && !legal; k++) legal = SameMove(list.Moves[k], move);
+        if (!legal) return reject("a move that is not legal in its position");
+        TMoveGenerator.MakeMove(move, replay);
+        turn = Other(turn);
+    }
+
     game.initialSide = static_cast<TPlayer>(side);
     for (int i = 0; i < BOARD_SIZE; i++) game.initialBoard[i] = board[i];
+    for (size_t at = 0; at < squares.size(); at += size_t(MoveLength(&squares[at])) + 1)
+        game.AddMove(&squares[at]);
     return true;
+}
+
+bool ReadGameFile(std::istream& in, Game& game) {
+    std::string error;
+    return ReadGameFile(in, game, error);
 }
 
 std::istream& operator>>(std::istream& in, Game& game) {

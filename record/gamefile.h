@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 class Game;
 
@@ -16,6 +17,8 @@ std::ostream& operator<<(std::ostream& out, const Game& game);
 std::istream& operator>>(std::istream& in, Game& game);
 
 // The reader without the message box, for callers that report on their own: on a damaged
-// file returns false with the record as operator>> leaves it, and, if error is given, a
-// short reason in it.
-bool ReadGameFile(std::istream& in, Game& game, const char** error = nullptr);
+// file returns false with the record as operator>> leaves it and a short reason in error.
+// Beyond the sums it replays the moves: each must be a legal move of its position. A move
+// count larger than the rest of the file can hold is refused before anything is kept.
+bool ReadGameFile(std::istream& in, Game& game, std::string& error);
+bool ReadGameFile(std::istream& in, Game& game);

@@ -347,8 +347,8 @@ int PdnExport(const char* qrlPath, std::ostream& out, std::ostream& err) {
         return 1;
     }
     Game game;
-    const char* why = "";
-    if (!ReadGameFile(in, game, &why)) {
+    std::string why;
+    if (!ReadGameFile(in, game, why)) {
         err << qrlPath << ": not a checkers game file, or a damaged one (" << why << ")\n";
         return 1;
     }

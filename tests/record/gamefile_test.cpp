@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -73,6 +74,14 @@ struct FileImage {
         return s + tail;
     }
 };
+
+// Squares 10..44 of a board holding only the given pieces.
+std::vector<int> Squares(std::initializer_list<std::pair<int, int>> pieces) {
+    std::vector<int> board(35, EMPTY);
+    for (int ghost : {18, 27, 36}) board[ghost - 10] = BORDER;
+    for (auto [square, piece] : pieces) board[square - 10] = piece;
+    return board;
+}
 
 // A record that is not the starting position, with moves, to see what a read leaves.
 class GameFileRead : public ::testing::Test {
@@ -212,6 +221,7 @@ TEST_F(GameFileRead, DamagedFilesAreRejected) {
         const char* why;
     };
     const char* const offBoard = "a move square off the board";
+    const char* const illegal = "a move that is not legal in its position";
     const Case cases[] = {
         {"version 0", [](FileImage& f) { f.version = 0; }, "unknown version"},
         {"version 2", [](FileImage& f) { f.version = 2; }, "unknown version"},
@@ -237,7 +247,14 @@ TEST_F(GameFileRead, DamagedFilesAreRejected) {
         {"move count -1", [](FileImage& f) { f.count = -1; }, "negative move count"},
         // The move sum is then read as the next move.
         {"move count larger than the moves", [](FileImage& f) { f.count = 2; }, offBoard},
-        {"huge move count in a short file", [](FileImage& f) { f.count = 0x7fffffff; }, offBoard},
+        {"huge move count in a short file", [](FileImage& f) { f.count = 0x7fffffff; },
+         "more moves than the file can hold"},
+        {"a move count one more than the bytes can hold",
+         [](FileImage& f) {
+             f.tail.clear();
+             f.count = 2;  // three bytes of moves and four of the sum hold one move only
+         },
+         "more moves than the file can hold"},
         {"move count smaller than the moves", [](FileImage& f) { f.count = 0; },
          "the move sum does not match"},
         {"a 30-square move",
@@ -294,7 +311,50 @@ TEST_F(GameFileRead, DamagedFilesAreRejected) {
              f.moves.assign(1000, {32, 28});
              f.endAfterMoves = true;
          },
-         "the file ends early"},
+         "more moves than the file can hold"},
+        // The sums hold, but no game gets there.
+        {"border on a playable square", [](FileImage& f) { f.board[0] = BORDER; },
+         "a square of the board holds the border code"},
+        {"a move changed with the same sum",
+         [](FileImage& f) {
+             f.moves[0] = {31, 29};
+         },
+         illegal},
+        {"a move from an empty square",
+         [](FileImage& f) {
+             f.moves[0] = {28, 24};
+         },
+         illegal},
+        {"a move of the side not to move",
+         [](FileImage& f) {
+             f.moves[0] = {22, 26};
+         },
+         illegal},
+        {"a man moving backwards",
+         [](FileImage& f) {
+             f.moves = {{32, 28}, {22, 26}, {28, 32}};
+         },
+         illegal},
+        {"a step where a capture is due",
+         [](FileImage& f) {
+             f.board = Squares({{24, WMAN}, {29, BMAN}});
+             f.side = WHITE;
+             f.moves = {{24, 28}};
+         },
+         illegal},
+        {"a capture that stops while it can go on",
+         [](FileImage& f) {
+             f.board = Squares({{24, WKING}, {20, BMAN}, {21, BMAN}, {29, BMAN}, {30, BMAN}});
+             f.side = WHITE;
+             f.moves = {{24, 29, 34, 30, 26}};  // two jumps of four
+         },
+         illegal},
+        {"a 29-square move of no position",
+         [](FileImage& f) {
+             f.moves = {{}};
+             for (int i = 0; i < 29; i++) f.moves[0].push_back(i % 2 ? 24 : 29);
+         },
+         illegal},
         {"a bad second move after a good one",
          [](FileImage& f) {
              f.moves = {{32, 28}, {19, 50}};
@@ -305,6 +365,7 @@ TEST_F(GameFileRead, DamagedFilesAreRejected) {
         FileImage file;
         file.moves = {{32, 28}};
         c.damage(file);
+        if (c.why == nullptr) continue;
         SetUp();
         EXPECT_FALSE(Read(file.Bytes())) << c.name;
         ExpectRejected(c.name);
@@ -312,10 +373,10 @@ TEST_F(GameFileRead, DamagedFilesAreRejected) {
         // Rejected for the reason meant, and the same way without the box.
         SetUp();
         std::istringstream in(file.Bytes(), std::ios::binary);
-        const char* why = nullptr;
+        std::string why;
         headless::Reset();
-        EXPECT_FALSE(ReadGameFile(in, game, &why)) << c.name;
-        EXPECT_STREQ(why, c.why) << c.name;
+        EXPECT_FALSE(ReadGameFile(in, game, why)) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
         EXPECT_TRUE(headless::ShownBoxes().empty()) << c.name;
         EXPECT_EQ(game.moveCount, 0) << c.name;
         EXPECT_EQ(Board(game.initialBoard), previous.snapshot()) << c.name;
@@ -356,24 +417,12 @@ TEST_F(GameFileRead, AcceptedOddities) {
         void (*change)(FileImage&);
         std::vector<std::vector<int>> moves;
     };
-    const std::vector<int> longest = {24, 29, 34, 30, 26, 21, 16, 20, 24, 29, 34, 30, 26, 21, 16,
-                                      20, 24, 29, 34, 30, 26, 21, 16, 20, 24, 29, 34, 30, 26};
-    ASSERT_EQ(longest.size(), 29u);
-    static std::vector<int> longestMove;
-    longestMove = longest;
     const Case cases[] = {
-        {"a 29-square move", [](FileImage& f) { f.moves = {longestMove}; }, {longest}},
-        {"a move changed with the same sum",
-         [](FileImage& f) {
-             f.moves[0] = {31, 29};
-         },
-         {{31, 29}}},
         {"no file type text", [](FileImage& f) { f.tail.clear(); }, {{32, 28}}},
         {"another file type text", [](FileImage& f) { f.tail = "\rSomething else"; }, {{32, 28}}},
         {"bytes after the text",
          [](FileImage& f) { f.tail += std::string("\0\xff\1", 3); },
          {{32, 28}}},
-        {"border on a playable square", [](FileImage& f) { f.board[0] = BORDER; }, {{32, 28}}},
     };
     for (const Case& c : cases) {
         FileImage file;
@@ -395,10 +444,10 @@ TEST_F(GameFileRead, AcceptedOddities) {
 
 TEST_F(GameFileRead, ReadGameFileAcceptsWithoutAMessageBox) {
     std::istringstream good(FileImage().Bytes(), std::ios::binary);
-    const char* why = "untouched";
+    std::string why = "untouched";
     headless::Reset();
-    EXPECT_TRUE(ReadGameFile(good, game, &why));
-    EXPECT_STREQ(why, "untouched");
+    EXPECT_TRUE(ReadGameFile(good, game, why));
+    EXPECT_EQ(why, "untouched");
     EXPECT_TRUE(headless::ShownBoxes().empty());
     EXPECT_EQ(game.initialSide, BLACK);
     EXPECT_EQ(game.moveCount, 0);
