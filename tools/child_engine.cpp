@@ -195,22 +195,24 @@ void TChildEngine::CloseFds() {
 }
 
 void TChildEngine::Stop(int graceMs) {
-    if (pid <= 0) return CloseFds();
-    Send("quit");
-    if (toEngine >= 0) close(toEngine);
-    toEngine = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
-    while (!Reap(false)) {
-        if (MillisecondsLeft(deadline) == 0) return Kill();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (pid > 0) {
+        Send("quit");
+        if (toEngine >= 0) close(toEngine);
+        toEngine = -1;
     }
-    CloseFds();
+    Kill(graceMs);
 }
 
-void TChildEngine::Kill() {
-    if (pid > 0 && !Reap(false)) {
-        kill(pid, SIGKILL);
-        Reap(true);
+void TChildEngine::Kill(int graceMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+    while (pid > 0 && !Reap(false)) {
+        if (MillisecondsLeft(deadline) == 0) {
+            kill(pid, SIGKILL);
+            Reap(true);
+            exitText.clear();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     CloseFds();
 }

@@ -38,10 +38,10 @@ class TChildEngine {
 
     // Asks the engine to quit, gives it graceMs to end, then kills it; reaps the process.
     void Stop(int graceMs);
-    // Kills the process at once and reaps it.
-    void Kill();
-    // How the process ended, for a report: "exit status 3", "signal 11"; empty while it runs
-    // or when it was never started.
+    // Gives the process graceMs to end by itself, then kills it; reaps it.
+    void Kill(int graceMs = 0);
+    // How the process ended, for a report: "exit status 3", "signal 11"; empty while it runs,
+    // when it was never started and when it had to be killed.
     const std::string& ExitText() const { return exitText; }
 
   private:

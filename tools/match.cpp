@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -29,6 +30,8 @@ const int READY_TIMEOUT_MS = 10000;
 const int LATE_MARGIN_MS = 1000;
 // Time an engine gets to end after quit before it is killed.
 const int QUIT_GRACE_MS = 2000;
+// Time an engine that stopped reading or writing gets to end by itself.
+const int CLOSE_GRACE_MS = 500;
 const int MAX_CONCURRENCY = 256;
 // Engine text quoted in a report is cut to this length.
 const size_t MAX_QUOTED = 40;
@@ -177,6 +180,13 @@ bool TMatch::Prepare(std::FILE* err) {
         return false;
     }
     if (!options.pdnPath.empty()) {
+        std::error_code ec;
+        if (!options.openings.empty() &&
+            std::filesystem::equivalent(options.openings, options.pdnPath, ec)) {
+            std::fprintf(err, "match: %s: the games would overwrite the openings\n",
+                         options.pdnPath.c_str());
+            return false;
+        }
         pdn.open(options.pdnPath, std::ios::binary | std::ios::trunc);
         if (!pdn) {
             std::fprintf(err, "match: %s: cannot write the file\n", options.pdnPath.c_str());
@@ -293,7 +303,7 @@ TFault TMatchWorker::AskMove(int e, const TReferee& referee, const std::string& 
     const int moveTime = match.options.moveTime;
     const int limit = 2 * moveTime + LATE_MARGIN_MS;
     if (!engine.Send(command) || !engine.Send("go movetime " + std::to_string(moveTime))) {
-        engine.Kill();
+        engine.Kill(CLOSE_GRACE_MS);
         detail = engine.ExitText();
         return TFault::Crash;
     }
@@ -311,7 +321,8 @@ TFault TMatchWorker::AskMove(int e, const TReferee& referee, const std::string& 
             return TFault::Hang;
         }
         if (read == TChildEngine::TRead::Closed) {
-            engine.Kill();
+            // An engine that closed its output is given a moment to end, for its exit status.
+            engine.Kill(CLOSE_GRACE_MS);
             detail = engine.ExitText();
             return TFault::Crash;
         }
@@ -370,7 +381,8 @@ TGameResult TMatchWorker::Play(int number, const TOpening& opening) {
         const TFault fault = AskMove(mover, referee, start, move, detail);
         const std::string who = std::string(SideName(side)) + "'s engine ";
         if (fault == TFault::Crash) {
-            lose(mover, fault, who + "ended" + (detail.empty() ? "" : " (" + detail + ")"));
+            lose(mover, fault,
+                 who + (detail.empty() ? "closed its pipes" : "ended (" + detail + ")"));
         } else if (fault == TFault::Hang) {
             lose(mover, fault, who + "gave " + detail);
         } else {

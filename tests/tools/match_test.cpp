@@ -177,6 +177,8 @@ TEST(Match, EngineThatCrashesHangsOrPlaysIllegallyLosesEachGame) {
         const char* counts;
     } cases[] = {
         {"crash", "engine ended (signal 6)", "crashes 2, hangs 0, illegal moves 0"},
+        {"exit", "engine ended (exit status 3)", "crashes 2, hangs 0, illegal moves 0"},
+        {"close", "engine closed its pipes", "crashes 2, hangs 0, illegal moves 0"},
         {"illegal", "engine gave an illegal move 1-5", "crashes 0, hangs 0, illegal moves 2"},
         {"garbage", "engine gave an illegal move ?hello", "crashes 0, hangs 0, illegal moves 2"},
         {"silent", "engine gave no move in 1100 ms", "crashes 0, hangs 2, illegal moves 0"},
@@ -312,6 +314,18 @@ TEST(Match, BadOpeningsFileOrEngineCommandStopsBeforeAnyGame) {
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_EQ(run.out.find("score"), std::string::npos) << run.out;
     }
+
+    // The games never overwrite the openings they are played from.
+    WriteFile(path, "B:W21-32:B1-12\n");
+    TMatchOptions options;
+    options.engines[0] = options.engines[1] = STANDIN;
+    options.games = 2;
+    options.moveTime = 10;
+    options.openings = options.pdnPath = path;
+    const TRun run = RunToEnd(options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("would overwrite the openings"), std::string::npos) << run.err;
+    EXPECT_EQ(run.pdn, "B:W21-32:B1-12\n");  // the file as it was
     std::remove(path.c_str());
 }
 

@@ -2,9 +2,12 @@
 // and misbehaves as its argument says:
 //   first    plays the first legal move the generator lists
 //   crash    aborts when asked for a move
+//   exit     ends with status 3 when asked for a move
+//   close    closes its output when asked for a move and waits
 //   illegal  answers a move that is not legal (a Black man onto its own man)
 //   garbage  answers a move that is not move text at all
 //   silent   never answers go
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +67,11 @@ int main(int argc, char** argv) {
             if (!SetPosition(line, position)) std::printf("error bad position\n");
         } else if (line.rfind("go", 0) == 0) {
             if (mode == "crash") std::abort();
+            if (mode == "exit") return 3;
+            if (mode == "close") {
+                std::fclose(stdout);
+                std::this_thread::sleep_for(std::chrono::hours(1));
+            }
             if (mode == "silent") continue;
             if (mode == "illegal") {
                 std::printf("bestmove 1-5\n");
