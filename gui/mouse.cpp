@@ -228,7 +228,11 @@ void TQuorlWindow::MakeMoveShowMove(int* move) {
         }
     }
     // The board is the window's: the thinking thread has it changed there and waits.
-    mailbox::Call([&m] { TMoveGenerator.MakeMove(m, GameStatus.Board); });
+    // A repaint during the animation drew the board without the move; this one has it.
+    mailbox::Call([this, &m] {
+        TMoveGenerator.MakeMove(m, GameStatus.Board);
+        Invalidate(false);
+    });
 }
 
 void TQuorlWindow::EditSquares(const TPoint& point, bool left) {

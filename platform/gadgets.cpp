@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QSizePolicy>
 #include <QStatusBar>
 #include <QToolBar>
 #include <set>
@@ -119,6 +120,10 @@ TStatusBar::TStatusBar(TGadgetHost* frame, TGadget::TBorderStyle border)
             break;
     }
     text_->setTextFormat(Qt::PlainText);
+    // A long text is cut at the field's end; it never widens the window (a resize in the middle
+    // of a move repaints the board under the animation).
+    text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    text_->setMinimumWidth(0);
     bar_->addWidget(text_, 1);
     mailbox::Start();
     LiveStatusBars().insert(this);

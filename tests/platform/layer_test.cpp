@@ -567,6 +567,16 @@ TEST_F(LayerTest, FrameShowsTitleIconAndAnEmptyRecessedStatusBar) {
     EXPECT_EQ(Frame().GetStatusBar(), app->status);
 }
 
+TEST_F(LayerTest, ALongStatusTextIsCutAndNeverWidensTheFrame) {
+    ServeUntil([] { return false; }, 20);
+    const QSize before = Frame().Widget()->size();
+    app->status->SetText(std::string(400, 'x').c_str());
+    ServeUntil([] { return false; }, 50);
+    EXPECT_EQ(app->status->GetText(), std::string(400, 'x'));
+    EXPECT_EQ(Frame().Widget()->size(), before);
+    EXPECT_LT(Frame().Widget()->minimumSizeHint().width(), before.width());
+}
+
 TEST(MemoryDC, DrawsWithItsOwnPenAndBrushUntilOthersAreSelected) {
     TMemoryDC dc(20, 20, RGB(7, 7, 7));
     EXPECT_EQ(dc.GetPixel(3, 3), RGB(7, 7, 7));
