@@ -1,10 +1,73 @@
 #include "hashtable.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "move.h"
 #include "random.h"
 
+namespace {
+
+// A slot word: lock in bits 0-30, fresh in 31, 0 for empty or 1 + bound in 32-33, best move
+// index in 34-39 (63 for none), depth in 40-48, score in 49-63 (two's complement).
+const std::uint64_t LOCK_BITS = 0x7fffffffu;
+const std::uint64_t FRESH_BIT = std::uint64_t(1) << 31;
+const int STATE_SHIFT = 32;
+const std::uint64_t STATE_BITS = std::uint64_t(3) << STATE_SHIFT;
+const int MOVE_SHIFT = 34;
+const int NO_MOVE = 63;
+const int DEPTH_SHIFT = 40;
+const int SCORE_SHIFT = 49;
+
+int Clamp(int v, int low, int high) {
+    return v < low ? low : v > high ? high : v;
+}
+
+std::uint64_t Pack(const THashEntry& e) {
+    const int move = e.bestMoveIndex < 0 || e.bestMoveIndex >= NO_MOVE ? NO_MOVE : e.bestMoveIndex;
+    const int depth = Clamp(e.depth, 0, THashTable::MAX_DEPTH);
+    const int score = Clamp(e.score, THashTable::MIN_SCORE, THashTable::MAX_SCORE);
+    return (std::uint64_t(unsigned(e.lock)) & LOCK_BITS) | (e.fresh != 0 ? FRESH_BIT : 0) |
+           (std::uint64_t(1 + (e.bound & 3)) << STATE_SHIFT) | (std::uint64_t(move) << MOVE_SHIFT) |
+           (std::uint64_t(depth) << DEPTH_SHIFT) |
+           (std::uint64_t(unsigned(score) & 0x7fffu) << SCORE_SHIFT);
+}
+
+THashEntry Unpack(std::uint64_t w) {
+    THashEntry e;
+    e.lock = int(w & LOCK_BITS);
+    e.fresh = (w & FRESH_BIT) != 0 ? 1 : 0;
+    e.bound = (unsigned char)(((w & STATE_BITS) >> STATE_SHIFT) - 1);
+    const int move = int((w >> MOVE_SHIFT) & 63);
+    e.bestMoveIndex = (signed char)(move == NO_MOVE ? -1 : move);
+    e.depth = short((w >> DEPTH_SHIFT) & 511);
+    const int score = int((w >> SCORE_SHIFT) & 0x7fff);
+    e.score = short(score >= 0x4000 ? score - 0x8000 : score);
+    return e;
+}
+
+bool Empty(std::uint64_t w) {
+    return (w & STATE_BITS) == 0;
+}
+
+int Depth(std::uint64_t w) {
+    return int((w >> DEPTH_SHIFT) & 511);
+}
+
+// Every access to a slot is one atomic word; relaxed order is enough, as a word stands alone.
+std::uint64_t Load(const std::uint64_t& slot) {
+    return std::atomic_ref<const std::uint64_t>(slot).load(std::memory_order_relaxed);
+}
+
+void Put(std::uint64_t& slot, std::uint64_t w) {
+    std::atomic_ref<std::uint64_t>(slot).store(w, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 THashTable::THashTable(int bucketCount, int bucketSize)
-    : buckets(nullptr),
+    : cells(nullptr),
       indexKeys{},
       lockKeys{},
       blackIndexKey(0),
@@ -13,25 +76,17 @@ THashTable::THashTable(int bucketCount, int bucketSize)
       whiteLockKey(0),
       bucketSize(bucketSize < 0 ? 0 : bucketSize),
       // A bucket index is key 1 modulo the count, so there is always at least one bucket.
-      bucketCount(bucketCount < 1 ? 1 : bucketCount) {
-    // The buckets share one block of entries, each bucket a run of bucketSize slots.
-    THashEntry* block = new THashEntry[size_t(this->bucketCount) * size_t(this->bucketSize) + 1];
-    buckets = new THashEntry*[this->bucketCount];
-    for (int b = 0; b < this->bucketCount; b++) {
-        buckets[b] = block + size_t(b) * size_t(this->bucketSize);
-        for (int i = 0; i < this->bucketSize; i++) {
-            THashEntry& e = buckets[b][i];
-            e.bound = 0;
-            e.lock = -1;
-            e.score = 0;
-            e.bestMoveIndex = 0;
-            e.depth = 0;
-            e.fresh = 0;
-        }
-    }
+      bucketCount(bucketCount < 1             ? 1
+                  : bucketCount > MAX_BUCKETS ? MAX_BUCKETS
+                                              : bucketCount),
+      mask(0) {
+    if ((this->bucketCount & (this->bucketCount - 1)) == 0) mask = unsigned(this->bucketCount - 1);
+    // Zeroed memory is all empty cells; the system hands it out untouched until used.
+    cells = static_cast<std::uint64_t*>(
+        std::calloc(size_t(this->bucketCount) * size_t(this->bucketSize) + 1, sizeof *cells));
 
     int p = 1;
-    while (p < bucketCount) p *= 2;
+    while (p < this->bucketCount) p *= 2;
     auto draw = [p] { return int(RandomUniform() * (p + 1)); };
 
     RandomInitialise(21802, 29373);
@@ -48,8 +103,24 @@ THashTable::THashTable(int bucketCount, int bucketSize)
 }
 
 THashTable::~THashTable() {
-    delete[] buckets[0];
-    delete[] buckets;
+    std::free(cells);
+}
+
+THashTable* THashTable::Create(int bucketCount) {
+    THashTable* table = new (std::nothrow) THashTable(bucketCount, 1);
+    if (table != nullptr && table->cells == nullptr) {
+        delete table;
+        table = nullptr;
+    }
+    return table;
+}
+
+int THashTable::BucketsForMegabytes(int megabytes) {
+    const long long bytes = (long long)(megabytes < 1 ? 1 : megabytes) << 20;
+    long long count = 1;
+    while (count * 2 * (long long)sizeof(std::uint64_t) <= bytes && count * 2 <= MAX_BUCKETS)
+        count *= 2;
+    return int(count);
 }
 
 void THashTable::GenerateKey(int* board, TPlayer side, int& key1, int& key2) {
@@ -92,57 +163,80 @@ void THashTable::UpdateKey(int* board, int* move, int& key1, int& key2) {
 }
 
 bool THashTable::Seek(THashEntry& entry, int key1) {
-    THashEntry* slot = buckets[unsigned(key1) % unsigned(bucketCount)];
+    if (entry.lock < 0) return false;  // no stored lock is negative
+    std::uint64_t* slot = Bucket(key1);
+    const std::uint64_t lock = std::uint64_t(unsigned(entry.lock));
     for (int i = 0; i < bucketSize; i++) {
-        if (slot[i].lock == entry.lock) {
-            slot[i].fresh = 1;
-            entry = slot[i];
-            return true;
+        std::uint64_t w = Load(slot[i]);
+        if (Empty(w) || (w & LOCK_BITS) != lock) continue;
+        if ((w & FRESH_BIT) == 0) {
+            // Only if nobody replaced the slot meanwhile; a newer entry is fresh already.
+            std::atomic_ref<std::uint64_t>(slot[i]).compare_exchange_strong(
+                w, w | FRESH_BIT, std::memory_order_relaxed);
         }
+        entry = Unpack(w | FRESH_BIT);
+        return true;
     }
     return false;
 }
 
 void THashTable::Add(THashEntry& entry, int key1) {
-    THashEntry* slot = buckets[unsigned(key1) % unsigned(bucketCount)];
-    THashEntry* victim = nullptr;
+    if (entry.lock < 0) return;
+    std::uint64_t* slot = Bucket(key1);
+    const std::uint64_t lock = std::uint64_t(unsigned(entry.lock));
+    std::uint64_t* victim = nullptr;
     int victimDepth = 32767;
     for (int i = 0; i < bucketSize; i++) {
-        THashEntry& s = slot[i];
-        if (s.lock == entry.lock) {
-            if (entry.depth >= s.depth) s = entry;
-            s.fresh = 1;
+        const std::uint64_t w = Load(slot[i]);
+        if (!Empty(w) && (w & LOCK_BITS) == lock) {
+            if (entry.depth >= Depth(w)) {
+                THashEntry stored = entry;
+                stored.fresh = 1;
+                Put(slot[i], Pack(stored));
+            } else {
+                Put(slot[i], w | FRESH_BIT);
+            }
             return;
         }
-        if (s.fresh == 0) {
-            victim = &s;
+        // An empty slot is taken like a stale one.
+        if (Empty(w) || (w & FRESH_BIT) == 0) {
+            victim = &slot[i];
             victimDepth = 0;
-        } else if (s.depth < victimDepth) {
-            victim = &s;
-            victimDepth = s.depth;
+        } else if (Depth(w) < victimDepth) {
+            victim = &slot[i];
+            victimDepth = Depth(w);
         }
     }
     if (victim == nullptr || victimDepth > entry.depth) return;
     entry.fresh = 1;
-    *victim = entry;
+    Put(*victim, Pack(entry));
 }
 
 void THashTable::Flush() {
-    for (int b = 0; b < bucketCount; b++)
-        for (int i = 0; i < bucketSize; i++) {
-            THashEntry& e = buckets[b][i];
-            e.lock = 0;
-            e.bestMoveIndex = 0;
-            e.depth = 0;
-            e.fresh = 0;
-        }
+    const size_t n = size_t(bucketCount) * size_t(bucketSize);
+    for (size_t i = 0; i < n; i++) Put(cells[i], 0);
 }
 
 void THashTable::ReduceDepth() {
-    for (int b = 0; b < bucketCount; b++)
-        for (int i = 0; i < bucketSize; i++) {
-            THashEntry& e = buckets[b][i];
-            e.fresh = 0;
-            e.depth = short(e.depth < 4 ? 0 : e.depth - 4);
-        }
+    const size_t n = size_t(bucketCount) * size_t(bucketSize);
+    for (size_t i = 0; i < n; i++) {
+        const std::uint64_t w = Load(cells[i]);
+        if (Empty(w)) continue;
+        const int depth = Depth(w) < 4 ? 0 : Depth(w) - 4;
+        const std::uint64_t aged = (w & ~(FRESH_BIT | (std::uint64_t(511) << DEPTH_SHIFT))) |
+                                   (std::uint64_t(depth) << DEPTH_SHIFT);
+        if (aged != w) Put(cells[i], aged);
+    }
+}
+
+bool THashTable::SlotEmpty(int bucket, int i) const {
+    return Empty(Load(cells[size_t(bucket) * size_t(bucketSize) + size_t(i)]));
+}
+
+THashEntry THashTable::ReadSlot(int bucket, int i) const {
+    return Unpack(Load(cells[size_t(bucket) * size_t(bucketSize) + size_t(i)]));
+}
+
+void THashTable::WriteSlot(int bucket, int i, const THashEntry& entry) {
+    Put(cells[size_t(bucket) * size_t(bucketSize) + size_t(i)], Pack(entry));
 }

@@ -19,8 +19,8 @@ THashEntry Entry(int lock, int depth, int score = 0, int bound = 0, int best = 0
 }
 
 // The stored slot of a one-entry bucket.
-THashEntry& Slot(THashTable& table, int key1, int i = 0) {
-    return table.buckets[unsigned(key1) % unsigned(table.bucketCount)][i];
+THashEntry Slot(const THashTable& table, int key1, int i = 0) {
+    return table.ReadSlot(int(unsigned(key1) % unsigned(table.bucketCount)), i);
 }
 
 bool Same(const THashEntry& a, const THashEntry& b) {
@@ -36,10 +36,7 @@ TEST(HashTable, NewTableIsEmptyAndItsKeysAreInRange) {
     for (Case c : cases) {
         THashTable table(c.buckets, 1);
         EXPECT_GE(table.bucketCount, 1);
-        for (int b = 0; b < table.bucketCount; b++) {
-            const THashEntry& e = table.buckets[b][0];
-            ASSERT_TRUE(e.lock == -1 && e.depth == 0 && e.fresh == 0) << b;
-        }
+        for (int b = 0; b < table.bucketCount; b++) ASSERT_TRUE(table.SlotEmpty(b, 0)) << b;
         for (int s = 10; s <= 44; s++)
             for (int p = 0; p < 4; p++) {
                 ASSERT_GE(table.indexKeys[s][p], 0);
@@ -119,7 +116,7 @@ TEST(HashTable, SameLockKeepsTheDeeperResultButBecomesFresh) {
 
     THashEntry shallow = Entry(7, 10, 99, 1, 4);
     table.Add(shallow, 1);
-    const THashEntry& s = Slot(table, 1);
+    const THashEntry s = Slot(table, 1);
     EXPECT_EQ(int(s.score), 5);
     EXPECT_EQ(int(s.bestMoveIndex), 3);
     EXPECT_EQ(int(s.depth), 26);
@@ -196,28 +193,69 @@ TEST(HashTable, SeekFindsByLockAndOnlyFreshensTheSlot) {
     EXPECT_TRUE(Same(Slot(table, 5), expected));
 }
 
-TEST(HashTable, FlushLeavesOnlyLockZero) {
+// An emptied or new slot answers no lock, 0 included (a real key), and takes any entry.
+TEST(HashTable, EmptySlotsAnswerNoLock) {
     THashTable table(8, 1);
-    for (int b = 0; b < 8; b++) {
+    for (int b = 0; b < 4; b++) {
         THashEntry e = Entry(1000 + b, 50, 77, 1, 5);
         table.Add(e, b);
     }
+    THashEntry zeroLock = Entry(0, 30, 9, 0, 2);
+    table.Add(zeroLock, 7);
     table.Flush();
     for (int b = 0; b < 8; b++) {
-        for (int lock : {1000 + b, -1, 1, 262144}) {
+        EXPECT_TRUE(table.SlotEmpty(b, 0)) << b;
+        for (int lock : {1000 + b, 0, -1, 1, 262144}) {
             THashEntry e = Entry(lock, 0);
-            EXPECT_FALSE(table.Seek(e, b)) << lock;
+            EXPECT_FALSE(table.Seek(e, b)) << b << " " << lock;
         }
-        const THashEntry& s = Slot(table, b);
-        EXPECT_EQ(int(s.lock), 0);
-        EXPECT_EQ(int(s.depth), 0);
-        EXPECT_EQ(int(s.bestMoveIndex), 0);
-        EXPECT_EQ(int(s.fresh), 0);
-        EXPECT_EQ(int(s.score), 77);  // bound and score keep their bytes
-        EXPECT_EQ(int(s.bound), 1);
-        THashEntry zero = Entry(0, 0);
-        EXPECT_TRUE(table.Seek(zero, b));
     }
+    THashTable fresh(8, 1);
+    THashEntry zero = Entry(0, 0);
+    EXPECT_FALSE(fresh.Seek(zero, 0));
+    THashEntry shallow = Entry(0, 0, -3);
+    fresh.Add(shallow, 0);
+    THashEntry found = Entry(0, 0);
+    ASSERT_TRUE(fresh.Seek(found, 0));
+    EXPECT_EQ(int(found.score), -3);
+}
+
+// A slot keeps every field whole over the ranges the search uses, and clamps beyond them.
+TEST(HashTable, SlotWordKeepsEveryField) {
+    struct Case {
+        THashEntry in;
+        THashEntry out;
+    } cases[] = {
+        {Entry(0x7fffffff, 511, 16383, 2, 62), Entry(0x7fffffff, 511, 16383, 2, 62)},
+        {Entry(1, 0, -16384, 1, 0), Entry(1, 0, -16384, 1, 0)},
+        {Entry(262143, 474, -10049, 0, 35), Entry(262143, 474, -10049, 0, 35)},
+        {Entry(5, 700, 20000, 0, -1), Entry(5, 511, 16383, 0, -1)},
+        {Entry(5, -4, -20000, 2, 100), Entry(5, 0, -16384, 2, -1)},
+    };
+    THashTable table(2, 1);
+    for (const Case& c : cases) {
+        for (int fresh : {0, 1}) {
+            THashEntry in = c.in, out = c.out;
+            in.fresh = out.fresh = (unsigned char)fresh;
+            table.WriteSlot(1, 0, in);
+            EXPECT_FALSE(table.SlotEmpty(1, 0));
+            EXPECT_TRUE(Same(table.ReadSlot(1, 0), out)) << c.in.lock << " " << c.in.depth;
+        }
+    }
+}
+
+TEST(HashTable, MegabytesGiveThePowerOfTwoBucketsThatFit) {
+    const struct {
+        int megabytes;
+        int buckets;
+    } cases[] = {{1, 131072},   {2, HASH_BUCKETS}, {3, HASH_BUCKETS},
+                 {64, 1 << 23}, {8192, 1 << 30},   {65536, 1 << 30}};
+    for (auto c : cases)
+        EXPECT_EQ(THashTable::BucketsForMegabytes(c.megabytes), c.buckets) << c.megabytes;
+    THashTable* table = THashTable::Create(THashTable::BucketsForMegabytes(1));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->bucketCount, 131072);
+    delete table;
 }
 
 TEST(HashTable, VictimsInWiderBuckets) {
@@ -225,38 +263,44 @@ TEST(HashTable, VictimsInWiderBuckets) {
     {
         THashTable table(2, 3);
         const int depths[] = {30, 20, 20};
-        for (int i = 0; i < 3; i++) table.buckets[0][i] = Entry(10 + i, depths[i]);
-        for (int i = 0; i < 3; i++) table.buckets[0][i].fresh = 1;
+        for (int i = 0; i < 3; i++) {
+            THashEntry e = Entry(10 + i, depths[i]);
+            e.fresh = 1;
+            table.WriteSlot(0, i, e);
+        }
         THashEntry e = Entry(99, 20);
         table.Add(e, 0);
-        EXPECT_EQ(int(table.buckets[0][1].lock), 99);
-        EXPECT_EQ(int(table.buckets[0][2].lock), 12);
-        EXPECT_EQ(int(table.buckets[0][0].lock), 10);
+        EXPECT_EQ(int(table.ReadSlot(0, 1).lock), 99);
+        EXPECT_EQ(int(table.ReadSlot(0, 2).lock), 12);
+        EXPECT_EQ(int(table.ReadSlot(0, 0).lock), 10);
     }
     // Stale slots are taken first, the last of them.
     {
         THashTable table(2, 3);
-        for (int i = 0; i < 3; i++) table.buckets[0][i] = Entry(10 + i, 5);
-        table.buckets[0][0].fresh = 0;
-        table.buckets[0][1].fresh = 1;
-        table.buckets[0][2].fresh = 0;
-        table.buckets[0][1].depth = 0;
+        for (int i = 0; i < 3; i++) {
+            THashEntry e = Entry(10 + i, i == 1 ? 0 : 5);
+            e.fresh = i == 1 ? 1 : 0;
+            table.WriteSlot(0, i, e);
+        }
         THashEntry e = Entry(99, 0);
         table.Add(e, 2);
-        EXPECT_EQ(int(table.buckets[0][2].lock), 99);
-        EXPECT_EQ(int(table.buckets[0][0].lock), 10);
-        EXPECT_EQ(int(table.buckets[0][1].lock), 11);
+        EXPECT_EQ(int(table.ReadSlot(0, 2).lock), 99);
+        EXPECT_EQ(int(table.ReadSlot(0, 0).lock), 10);
+        EXPECT_EQ(int(table.ReadSlot(0, 1).lock), 11);
     }
     // A matching lock stops the scan even when it keeps its data.
     {
         THashTable table(2, 3);
-        for (int i = 0; i < 3; i++) table.buckets[0][i] = Entry(10 + i, 40);
-        table.buckets[0][0].fresh = 0;
+        for (int i = 0; i < 3; i++) {
+            THashEntry e = Entry(10 + i, 40);
+            e.fresh = i == 0 ? 0 : 1;
+            table.WriteSlot(0, i, e);
+        }
         THashEntry e = Entry(11, 10);
         table.Add(e, 0);
-        EXPECT_EQ(int(table.buckets[0][0].lock), 10);
-        EXPECT_EQ(int(table.buckets[0][1].depth), 40);
-        EXPECT_EQ(int(table.buckets[0][1].fresh), 1);
+        EXPECT_EQ(int(table.ReadSlot(0, 0).lock), 10);
+        EXPECT_EQ(int(table.ReadSlot(0, 1).depth), 40);
+        EXPECT_EQ(int(table.ReadSlot(0, 1).fresh), 1);
         THashEntry find = Entry(12, 0);
         EXPECT_TRUE(table.Seek(find, 2));
     }

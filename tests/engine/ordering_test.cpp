@@ -275,7 +275,7 @@ TEST_F(Ordering, TableScoresOfTheChildren) {
     for (int i = 0; i < 7; i++) EXPECT_EQ(scores[i], expected[i]) << i;
     int c1 = k1, c2 = k2;
     HashTable->UpdateKey(board.data(), list.Moves[4], c1, c2);
-    EXPECT_EQ(int(HashTable->buckets[c1 % HashTable->bucketCount][0].fresh), 1);
+    EXPECT_EQ(int(HashTable->ReadSlot(c1 % HashTable->bucketCount, 0).fresh), 1);
 }
 
 TEST_F(Ordering, Killers) {

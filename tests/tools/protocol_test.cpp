@@ -265,6 +265,30 @@ TEST_F(Protocol, DepthSearchRepeatsAfterNewGame) {
     EXPECT_EQ(runs[0], runs[1]);
 }
 
+// The lock key of this position is 0, the value an emptied slot once kept: after newgame its
+// search is the one a fresh process makes.
+TEST_F(Protocol, EmptiedTableAnswersNothing) {
+    const char* position = "position fen W:W10,K13,26:B20,K31,K32";
+    EngineProcess fresh;
+    ASSERT_TRUE(fresh.Started());
+    fresh.Send(position);
+    fresh.Send("go depth 9");
+    std::vector<std::string> expected;
+    while (auto line = fresh.ReadLine()) {
+        expected.push_back(*line);
+        if (StartsWith(*line, "bestmove ")) break;
+    }
+    expected = WithoutTimes(expected);
+    ASSERT_GE(expected.size(), 2u);
+
+    engine.Send("go depth 11");
+    UntilBestMove();
+    engine.Send("newgame");
+    engine.Send(position);
+    engine.Send("go depth 9");
+    EXPECT_EQ(WithoutTimes(UntilBestMove()), expected);
+}
+
 TEST_F(Protocol, StopIsReadyAndBusyWhileSearching) {
     engine.Send("position startpos");
     const std::vector<std::string> legal = LegalMoves();
