@@ -5,6 +5,7 @@
 #include "killers.h"
 #include "searchconst.h"
 #include "searcher.h"
+#include "threads.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ void CopyMoveOut(int* to, const int* from) {
 }  // namespace
 
 void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
-    FirstIteration = true;
+    *firstIteration = true;
     TMoveList& root = moveLists[0];
-    TMoveGenerator.MakeMoveList(board, player, &root);
+    Generator->MakeMoveList(board, player, &root);
     if (root.NumMoves == 1) {
         PrintMoveInfo(TMoveInfo{0, root.Moves[0], false, 0.0f}, true);
         CopyMoveOut(moveOut, root.Moves[0]);
@@ -67,39 +68,74 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
 
     iterDepth = 9;
     HashTable->ReduceDepth();
-    TKillers.ClearKillers();
+    Killers->ClearKillers();
     maxPly = 0;
     evals = 0;
     nodes = 0;
     startTime = Clock();
-    AUTOMATIC_SEARCH_DEEPENING = 1;
-    SINGULAR_EXTENSION = 2;
+    RestoreExtensions();
     for (int i = 0; i < MOVES_PER_LIST; i++) rootScore[i] = 0;
+    completedDepth = 0;
+    if (Pool != nullptr) Pool->Start(*this, board, player);
 
     for (;;) {
-        if (StopRequested()) return;
+        if (StopRequested()) break;
         if (maxIterDepth > 0) {
-            if (iterDepth > maxIterDepth) return;
+            if (iterDepth > maxIterDepth) break;
         } else if ((Clock() - startTime) * 0.001 >= timeLimit) {
-            return;
+            break;
         }
-        if (iterDepth >= 48) return;
-        FirstIteration = maxPly < 7;
-        AUTOMATIC_SEARCH_DEEPENING = 1;
-        SINGULAR_EXTENSION = 2;
+        if (iterDepth >= 48) break;
+        *firstIteration = maxPly < 7;
+        RestoreExtensions();
 
         for (int i = 0; i < BOARD_SIZE; i++) copy[i] = board[i];
         info = AlphaBetaHash0(copy, iterDepth * ONE_PLY, player, INFINITE_SCORE, -INFINITE_SCORE);
-        if (StopRequested()) return;
+        if (StopRequested()) break;
         WriteReport(info, true);
         CopyMoveOut(moveOut, info.move);
+        completedDepth = iterDepth;
+        completedInfo = info;
         iterDepth += 2;
     }
+    if (Pool != nullptr) Pool->Finish(*this, moveOut);
+}
+
+void TSearcher::HelperIterations(int* board, TPlayer player, int firstDepth) {
+    maxPly = 0;
+    evals = 0;
+    nodes = 0;
+    startTime = Clock();
+    completedDepth = 0;
+    Killers->ClearKillers();
+    for (int i = 0; i < MOVES_PER_LIST; i++) rootScore[i] = 0;
+    int copy[BOARD_SIZE];
+    for (iterDepth = firstDepth; iterDepth < 48; iterDepth += 2) {
+        if (StopRequested() || (maxIterDepth > 0 && iterDepth > maxIterDepth)) return;
+        *firstIteration = maxPly < 7;
+        for (int i = 0; i < BOARD_SIZE; i++) copy[i] = board[i];
+        const TMoveInfo info =
+            AlphaBetaHash0(copy, iterDepth * ONE_PLY, player, INFINITE_SCORE, -INFINITE_SCORE);
+        if (StopRequested()) return;
+        completedDepth = iterDepth;
+        completedInfo = info;
+        // The last depth asked for is done: the search as a whole is.
+        if (maxIterDepth > 0 && iterDepth >= maxIterDepth) {
+            StopAll->store(true, std::memory_order_release);
+            return;
+        }
+    }
+}
+
+// Reset before every iteration; written only when changed, as helpers on other threads read them.
+void TSearcher::RestoreExtensions() {
+    if (AUTOMATIC_SEARCH_DEEPENING != 1) AUTOMATIC_SEARCH_DEEPENING = 1;
+    if (SINGULAR_EXTENSION != 2) SINGULAR_EXTENSION = 2;
 }
 
 TMoveInfo TSearcher::AlphaBetaHash0(int* board, int depth, TPlayer player, int upper, int lower) {
     TMoveList& list = moveLists[0];
-    TMoveGenerator.MakeMoveList(board, player, &list);
+    Generator->MakeMoveList(board, player, &list);
     const int n = list.NumMoves;
     nodes++;
 
@@ -127,7 +163,7 @@ TMoveInfo TSearcher::AlphaBetaHash0(int* board, int depth, TPlayer player, int u
     }
     if (hashMove) scores[h] = rootScore[h] = depth + ROOT_HASH_MOVE_BONUS;
     if (n > 1) {
-        if (FirstIteration)
+        if (*firstIteration)
             SortMoves(list, scores, index, 0, board);
         else
             SortMoves0(list, rootScore, index);
@@ -160,7 +196,7 @@ TMoveInfo TSearcher::AlphaBetaHash0(int* board, int depth, TPlayer player, int u
         if (i == 0 || (alpha < v && v < beta)) {
             const int a = i == 0 ? alpha : v;
             const int x =
-                (i == 0 && n > 2 && found && !FirstIteration) ? ROOT_FIRST_MOVE_EXTENSION : 0;
+                (i == 0 && n > 2 && found && !*firstIteration) ? ROOT_FIRST_MOVE_EXTENSION : 0;
             v = -AlphaBetaHash(board, depth - ONE_PLY + x, other, -beta, -a, 1, k1, k2, child);
         }
         const int g = index[i];
@@ -172,7 +208,7 @@ TMoveInfo TSearcher::AlphaBetaHash0(int* board, int depth, TPlayer player, int u
         // Store.
         if (v >= beta) {
             Store(BOUND_LOWER, v, g, depth, key1, key2);
-            TKillers.UpdateKiller(m, 0, v);
+            Killers->UpdateKiller(m, 0, v);
             return TMoveInfo{v, m, false, SecondsSinceStart()};
         }
         if (v > alpha) {
@@ -188,7 +224,7 @@ TMoveInfo TSearcher::AlphaBetaHash0(int* board, int depth, TPlayer player, int u
 
     // Store.
     Store(improved ? BOUND_EXACT : BOUND_UPPER, alpha, index[bestIndex], depth, key1, key2);
-    TKillers.UpdateKiller(list.Moves[bestIndex], 0, alpha);
+    Killers->UpdateKiller(list.Moves[bestIndex], 0, alpha);
     return TMoveInfo{alpha, list.Moves[bestIndex], false, SecondsSinceStart()};
 }
 
@@ -211,7 +247,7 @@ int TSearcher::AlphaBetaHash(int* board, int depth, TPlayer player, int alpha, i
     }
 
     TMoveList& list = moveLists[ply];
-    TMoveGenerator.MakeMoveList(board, player, &list);
+    Generator->MakeMoveList(board, player, &list);
     const int n = list.NumMoves;
     if (n == 0) return LossAt(ply);
 
@@ -292,7 +328,7 @@ int TSearcher::AlphaBetaHash(int* board, int depth, TPlayer player, int alpha, i
         const int stored = depth - (reduced ? ONE_PLY : 0);
         if (v >= beta) {
             Store(BOUND_LOWER, ScoreToStore(v, ply), index[i], stored, key1, key2);
-            TKillers.UpdateKiller(m, ply, v);
+            Killers->UpdateKiller(m, ply, v);
             return v;
         }
         if (v > alpha) {

@@ -170,9 +170,11 @@ bool THashTable::Seek(THashEntry& entry, int key1) {
         std::uint64_t w = Load(slot[i]);
         if (Empty(w) || (w & LOCK_BITS) != lock) continue;
         if ((w & FRESH_BIT) == 0) {
-            // Only if nobody replaced the slot meanwhile; a newer entry is fresh already.
+            // Only if nobody replaced the slot meanwhile; a newer entry is fresh already. The
+            // answer is the word read, whatever the slot holds now.
+            std::uint64_t expected = w;
             std::atomic_ref<std::uint64_t>(slot[i]).compare_exchange_strong(
-                w, w | FRESH_BIT, std::memory_order_relaxed);
+                expected, w | FRESH_BIT, std::memory_order_relaxed);
         }
         entry = Unpack(w | FRESH_BIT);
         return true;

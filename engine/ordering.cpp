@@ -77,7 +77,7 @@ void TSearcher::SortMoves(TMoveList& list, int* scores, int* index, int ply, int
         const int f = move[0];
         const int p = board[f];
         int score = scores[i] - PositionalWeigth.weight[p][f];
-        score += TKillers.KillerIncrement(move, ply);
+        score += Killers->KillerIncrement(move, ply);
         int t;
         if (list.IsCapture) {
             score -= pieceValue[p];

@@ -65,7 +65,7 @@ int TSearcher::AlphaBeta(int* board, int depth, TPlayer player, int alpha, int b
 
     // Horizon: a side that must capture is searched a ply further.
     if (depth < ONE_PLY) {
-        const int state = TMoveGenerator.TestPos(board, player);
+        const int state = Generator->TestPos(board, player);
         if (state == 0) return LossAt(ply);
         if (state == 1) depth += captureExtension;
         if (depth < ONE_PLY) {
@@ -75,7 +75,7 @@ int TSearcher::AlphaBeta(int* board, int depth, TPlayer player, int alpha, int b
     }
 
     TMoveList& list = moveLists[ply];
-    TMoveGenerator.MakeMoveList(board, player, &list);
+    Generator->MakeMoveList(board, player, &list);
     if (list.NumMoves == 0) return LossAt(ply);
     // The per-ply storage ends here.
     if (ply >= MAX_PLY - 1) {
@@ -102,7 +102,7 @@ int TSearcher::AlphaBeta(int* board, int depth, TPlayer player, int alpha, int b
 
 TMoveInfo TSearcher::AlphaBeta0(int* board, int depth, TPlayer player) {
     TMoveList& list = moveLists[0];
-    TMoveGenerator.MakeMoveList(board, player, &list);
+    Generator->MakeMoveList(board, player, &list);
     const TMaterial material = RootMaterial(board);
 
     const TPlayer other = Other(player);

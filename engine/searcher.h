@@ -4,7 +4,10 @@
 #include "capacity.h"
 #include "evaluation.h"
 #include "host.h"
+#include "killers.h"
 #include "movegen.h"
+
+class TSearchThreads;
 
 // Result of a root search.
 struct TMoveInfo {
@@ -68,6 +71,12 @@ class TSearcher {
                       int key2, TMaterial material);
     void PrintIntermetdiateInfo(const TMoveInfo& best, int bestNumber, int nextNumber,
                                 int* nextMove, int moveCount);
+    // A helper searcher's part of a shared-table search: iterations on the root from firstDepth
+    // until StopAll or a stop request is set, or the depth limit is done (which sets StopAll).
+    // Prints nothing and leaves the move-ready flag alone.
+    void HelperIterations(int* board, TPlayer player, int firstDepth);
+    // Writes the move report of info, from the counters and iterDepth.
+    void WriteReport(const TMoveInfo& info, bool rate);
 
     TMoveList moveLists[MAX_PLY];
     int* undoBuffers[MAX_PLY];  // 32 ints each
@@ -90,14 +99,29 @@ class TSearcher {
     // time limit is not consulted, so the search does not depend on the clock.
     int maxIterDepth = 0;
 
+    // The generator and killers this searcher uses: the program's own, or a helper's.
+    class TMoveGenerator* Generator = &::TMoveGenerator;
+    class TKillers* Killers = &::TKillers;
+    bool* firstIteration = &::FirstIteration;
+    // Helpers that search the same root on other threads, sharing the table; none by default.
+    TSearchThreads* Pool = nullptr;
+    // Set to end every searcher of a shared-table search.
+    std::atomic<bool>* StopAll = nullptr;
+    // The last iteration completed (0 for none) and its result.
+    int completedDepth = 0;
+    TMoveInfo completedInfo{};
+
   private:
-    bool StopRequested() const { return Host.StopRequest->load(std::memory_order_acquire); }
+    bool StopRequested() const {
+        return Host.StopRequest->load(std::memory_order_acquire) ||
+               (StopAll != nullptr && StopAll->load(std::memory_order_acquire));
+    }
+    void RestoreExtensions();
     long Clock() const { return Host.ClockMs(); }
     float SecondsSinceStart() const { return float((Clock() - startTime) * 0.001); }
     int StaticEval(const TMaterial& material, TPlayer player, int* board) const {
         return material.GetPosEval(player, board) + material.GetMatEval(player);
     }
-    void WriteReport(const TMoveInfo& info, bool rate);
     // The summary a root search builds once: the board's pieces and the four double corners.
     static TMaterial RootMaterial(int* board) {
         TMaterial material;

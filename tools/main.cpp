@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -8,6 +10,7 @@
 #include "output.h"
 #include "pdn.h"
 #include "protocol.h"
+#include "thinking.h"
 
 namespace {
 
@@ -18,7 +21,8 @@ int Usage() {
         "signature\n"
         "       quorl-engine pdn FILE.qrl         print a game file as PDN\n"
         "       quorl-engine qrl FILE.pdn OUT.qrl convert the first PDN game to a game file\n"
-        "       quorl-engine match --engine CMD --engine CMD --games N --movetime MS ...\n",
+        "       quorl-engine match --engine CMD --engine CMD --games N --movetime MS ...\n"
+        "options before bench or the protocol: --threads N (1-256), --hash MB (1-65536)\n",
         stderr);
     return 2;
 }
@@ -62,7 +66,43 @@ int Session() {
 
 }  // namespace
 
+// A whole decimal number within [low, high].
+bool ParseOption(const char* text, int low, int high, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < low || v > high) return false;
+    value = int(v);
+    return true;
+}
+
+// --threads N and --hash MB, in any order before the command; false after a complaint.
+bool ApplyOptions(int& argc, char**& argv) {
+    while (argc >= 2 &&
+           (std::strcmp(argv[1], "--threads") == 0 || std::strcmp(argv[1], "--hash") == 0)) {
+        const bool threads = argv[1][2] == 't';
+        int value = 0;
+        if (argc < 3 || !ParseOption(argv[2], 1, threads ? MAX_THREADS : MAX_HASH_MB, value)) {
+            std::fprintf(stderr,
+                         threads ? "quorl-engine: --threads needs a count from 1 to %d\n"
+                                 : "quorl-engine: --hash needs megabytes from 1 to %d\n",
+                         threads ? MAX_THREADS : MAX_HASH_MB);
+            return false;
+        }
+        if (threads) {
+            SetThreads(value);
+        } else if (!SetHashSize(value)) {
+            std::fprintf(stderr, "quorl-engine: --hash %d: not enough memory\n", value);
+            return false;
+        }
+        argc -= 2;
+        argv += 2;
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
+    if (!ApplyOptions(argc, argv)) return 2;
     if (argc == 1) return Session();
     const char* command = argv[1];
     if (std::strcmp(command, "match") == 0) return MatchCommand(argc - 2, argv + 2);

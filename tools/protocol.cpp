@@ -93,6 +93,8 @@ bool TEngineProtocol::HandleLine(std::string_view line) {
         {"eval", &TEngineProtocol::CmdEval},
         {"bench", &TEngineProtocol::CmdBench},
         {"newgame", &TEngineProtocol::CmdNewGame},
+        {"threads", &TEngineProtocol::CmdThreads},
+        {"hash", &TEngineProtocol::CmdHash},
         {"fen", nullptr},
     };
     for (const auto& c : commands) {
@@ -225,6 +227,22 @@ void TEngineProtocol::CmdNewGame(std::string_view args) {
     if (!NextToken(args).empty()) return Error("newgame takes no arguments");
     StartPosition(position);
     ClearTable();
+}
+
+void TEngineProtocol::CmdThreads(std::string_view args) {
+    long long threads = 0;
+    if (!ParseNumber(NextToken(args), 1, MAX_THREADS, threads) || !NextToken(args).empty())
+        return Error("threads needs a count from 1 to " + std::to_string(MAX_THREADS));
+    SetThreads(int(threads));
+}
+
+void TEngineProtocol::CmdHash(std::string_view args) {
+    long long megabytes = 0;
+    if (!ParseNumber(NextToken(args), 1, MAX_HASH_MB, megabytes) || !NextToken(args).empty())
+        return Error("hash needs megabytes from 1 to " + std::to_string(MAX_HASH_MB));
+    if (!SetHashSize(int(megabytes)))
+        Error("hash " + std::to_string(megabytes) + ": not enough memory, the table keeps its " +
+              std::to_string(HashEntries()) + " entries");
 }
 
 // A finished search is joined first, so that a running worker is the only joinable one.

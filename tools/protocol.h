@@ -37,6 +37,8 @@ class TEngineProtocol {
     void CmdEval(std::string_view args);
     void CmdBench(std::string_view args);
     void CmdNewGame(std::string_view args);
+    void CmdThreads(std::string_view args);
+    void CmdHash(std::string_view args);
     void Error(std::string_view text);
 
     TOutput& out;

@@ -5,11 +5,14 @@
 #include "evaluation.h"
 #include "hashtable.h"
 #include "searcher.h"
+#include "threads.h"
 
 std::atomic<bool> StopRequest{false};
 std::atomic<bool> MoveReady{false};
 
 namespace {
+
+TSearchThreads SearchThreads;
 
 void PrintProgress(void* context, const char* text) {
     static_cast<TOutput*>(context)->Line(std::string("info ") + text);
@@ -58,4 +61,25 @@ int StaticEvaluation(const TPosition& position) {
 
 void ClearTable() {
     HashTable->Flush();
+}
+
+void SetThreads(int threads) {
+    SearchThreads.SetThreads(threads);
+    TSearcher.Pool = SearchThreads.Threads() > 1 ? &SearchThreads : nullptr;
+}
+
+int Threads() {
+    return SearchThreads.Threads();
+}
+
+bool SetHashSize(int megabytes) {
+    THashTable* table = THashTable::Create(THashTable::BucketsForMegabytes(megabytes));
+    if (table == nullptr) return false;
+    delete HashTable;
+    HashTable = table;
+    return true;
+}
+
+long long HashEntries() {
+    return (long long)HashTable->bucketCount * HashTable->bucketSize;
 }

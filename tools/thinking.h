@@ -47,3 +47,18 @@ int StaticEvaluation(const TPosition& position);
 
 // Empties the transposition table as a new game does.
 void ClearTable();
+
+// Highest thread count and table size the tool takes.
+const int MAX_THREADS = 256;
+const int MAX_HASH_MB = 65536;
+
+// Searchers working on every search, the main one included (1 to MAX_THREADS); only between
+// searches.
+void SetThreads(int threads);
+int Threads();
+
+// Replaces the table by an empty one of the largest power-of-two entry count that fits in
+// megabytes MiB; false, with the old table kept, when that memory cannot be had.
+bool SetHashSize(int megabytes);
+// Entries of the current table.
+long long HashEntries();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,12 +15,17 @@
 // The built quorl-engine as a child process with its standard input and output on pipes.
 class EngineProcess {
   public:
-    explicit EngineProcess(std::vector<std::string> args = {}) {
+    // memoryLimit, when given, caps the child's address space (bytes).
+    explicit EngineProcess(std::vector<std::string> args = {}, long memoryLimit = 0) {
         signal(SIGPIPE, SIG_IGN);
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         pid = fork();
         if (pid == 0) {
+            if (memoryLimit > 0) {
+                const rlimit limit{rlim_t(memoryLimit), rlim_t(memoryLimit)};
+                setrlimit(RLIMIT_AS, &limit);
+            }
             dup2(in[0], 0);
             dup2(out[1], 1);
             close(in[0]);

@@ -175,6 +175,13 @@ TEST_F(Protocol, BadInputGetsOneErrorLineAndChangesNothing) {
         {"newgame please", "error newgame takes no arguments"},
         {"bench 3", "error bench takes no arguments"},
         {"fen B:W21-32:B1-12", "error fen takes no arguments"},
+        {"threads", "error threads needs a count from 1 to 256"},
+        {"threads 0", "error threads needs a count from 1 to 256"},
+        {"threads 257", "error threads needs a count from 1 to 256"},
+        {"threads 2 4", "error threads needs a count from 1 to 256"},
+        {"hash 0", "error hash needs megabytes from 1 to 65536"},
+        {"hash 65537", "error hash needs megabytes from 1 to 65536"},
+        {"hash 1MB", "error hash needs megabytes from 1 to 65536"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Ask(c.line), c.error) << c.line;
@@ -298,9 +305,11 @@ TEST_F(Protocol, StopIsReadyAndBusyWhileSearching) {
     engine.Send("isready");
     engine.Send("perft 1");
     engine.Send("go depth 9");
+    engine.Send("threads 2");
+    engine.Send("hash 2");
     std::vector<std::string> lines{first};
     std::vector<std::string> answers;
-    while (answers.size() < 3) {
+    while (answers.size() < 5) {
         auto line = engine.ReadLine();
         ASSERT_TRUE(line.has_value());
         ASSERT_FALSE(StartsWith(*line, "bestmove")) << "the search ended by itself";
@@ -309,9 +318,8 @@ TEST_F(Protocol, StopIsReadyAndBusyWhileSearching) {
         else
             answers.push_back(*line);
     }
-    EXPECT_EQ(answers, (std::vector<std::string>{
-                           "readyok", "error busy: a search is running, send stop first",
-                           "error busy: a search is running, send stop first"}));
+    const std::string busy = "error busy: a search is running, send stop first";
+    EXPECT_EQ(answers, (std::vector<std::string>{"readyok", busy, busy, busy, busy}));
     engine.Send("stop");
     for (const auto& line : UntilBestMove()) lines.push_back(line);
     ExpectWellFormedSearch(lines, legal);
@@ -329,15 +337,35 @@ TEST_F(Protocol, MoveTimeEndsTheSearch) {
     }
 }
 
+// Several searchers: the main one prints the progress lines, the move is legal, a stop ends all.
+TEST_F(Protocol, EightThreadsSearchAndStop) {
+    engine.Send("threads 8");
+    engine.Send("hash 16");
+    engine.Send("position startpos moves 11-15 23-19");
+    const std::vector<std::string> legal = LegalMoves();
+    engine.Send("go depth 13");
+    const std::vector<std::string> lines = UntilBestMove();
+    ExpectWellFormedSearch(lines, legal);
+    EXPECT_NE(lines[lines.size() - 2].find("Depth:13/"), std::string::npos);
+    engine.Send("go infinite");
+    ASSERT_TRUE(StartsWith(engine.ReadLine().value_or(""), "info Best "));
+    engine.Send("stop");
+    ExpectWellFormedSearch(UntilBestMove(), legal);
+    engine.Send("threads 1");
+    EXPECT_EQ(Ask("isready"), "readyok");
+}
+
 TEST(ProtocolSession, EndsCleanlyAndPlaysTheRunningSearchsMove) {
     const struct {
         bool searching;
         bool quit;  // else end of input
-    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+        const char* threads;
+    } cases[] = {{false, false, "1"}, {false, true, "1"}, {true, false, "1"},
+                 {true, true, "1"},   {true, false, "8"}, {true, true, "8"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.searching ? "searching, " : "idle, ") +
-                     (c.quit ? "quit" : "end of input"));
-        EngineProcess engine;
+                     (c.quit ? "quit" : "end of input") + ", threads " + c.threads);
+        EngineProcess engine({"--threads", c.threads});
         ASSERT_TRUE(engine.Started());
         if (c.searching) {
             engine.Send("go infinite");
@@ -376,11 +404,38 @@ TEST(CommandLine, UnknownArgumentsGetTheUsage) {
                                           {"bench", "now"},
                                           {"pdn"},
                                           {"qrl", "a.pdn"},
-                                          {"pdn", "a", "b"}}) {
+                                          {"pdn", "a", "b"},
+                                          {"--threads"},
+                                          {"--threads", "0"},
+                                          {"--threads", "x", "bench"},
+                                          {"--hash", "65537", "bench"}}) {
         auto [lines, status] = RunWith(args);
         EXPECT_EQ(status, 2) << args[0];
         EXPECT_TRUE(lines.empty());
     }
+}
+
+// A table that cannot be had is refused and the old one stays in use.
+TEST(ProtocolSession, HashBeyondTheMemoryKeepsTheTable) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#endif
+    EngineProcess engine({}, 512L << 20);  // 512 MiB of address space
+    ASSERT_TRUE(engine.Started());
+    engine.Send("hash 4096");
+    EXPECT_EQ(engine.ReadLine().value_or(""),
+              "error hash 4096: not enough memory, the table keeps its 262144 entries");
+    engine.Send("hash 64");
+    engine.Send("hash 8192");
+    EXPECT_EQ(engine.ReadLine().value_or(""),
+              "error hash 8192: not enough memory, the table keeps its 8388608 entries");
+    engine.Send("go depth 9");
+    std::string last;
+    while (auto line = engine.ReadLine()) {
+        last = *line;
+        if (StartsWith(last, "bestmove ")) break;
+    }
+    EXPECT_TRUE(StartsWith(last, "bestmove ")) << last;
 }
 
 TEST(CommandLine, ConvertsBetweenPdnAndGameFiles) {

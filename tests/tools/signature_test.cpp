@@ -27,6 +27,23 @@ TEST(Signature, BenchNodeTotal) {
                                          "\"Search signature\" if the change is meant";
 }
 
+// One thread with a table of the same size given in megabytes is the same search.
+TEST(Signature, OneThreadWithAGivenTableSize) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.Started());
+    engine.Send("threads 1");
+    engine.Send("hash 2");
+    engine.Send("bench");
+    std::string total;
+    while (auto line = engine.ReadLine(600000)) {
+        if (StartsWith(*line, "bench nodes ")) {
+            total = line->substr(12, line->find(' ', 12) - 12);
+            break;
+        }
+    }
+    EXPECT_EQ(total, BENCH_SIGNATURE);
+}
+
 TEST(Signature, PerftFromTheStart) {
     const long long expected[] = {1,     7,      49,     302,     1469,    7361,
                                   36768, 179740, 845931, 3963680, 18391564};

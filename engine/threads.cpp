@@ -1,0 +1,129 @@
+#include "threads.h"
+
+#include "killers.h"
+#include "movegen.h"
+#include "searcher.h"
+
+TSearchThreads::~TSearchThreads() {
+    StopHelpers();
+}
+
+void TSearchThreads::StopHelpers() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        quit = true;
+    }
+    wake.notify_all();
+    for (int i = 0; i < helperCount; i++) {
+        THelper& h = helpers[i];
+        if (h.thread.joinable()) h.thread.join();
+        delete h.searcher;
+        delete h.generator;
+        delete h.killers;
+    }
+    delete[] helpers;
+    helpers = nullptr;
+    helperCount = 0;
+    quit = false;
+}
+
+void TSearchThreads::SetThreads(int threads) {
+    if (threads < 1) threads = 1;
+    if (threads > MAX_THREADS) threads = MAX_THREADS;
+    if (threads == Threads()) return;
+    StopHelpers();
+    helperCount = threads - 1;
+    if (helperCount == 0) return;
+    helpers = new THelper[helperCount];
+    for (int i = 0; i < helperCount; i++) {
+        THelper& h = helpers[i];
+        h.searcher = new class TSearcher;
+        h.generator = new class TMoveGenerator;
+        h.killers = new class TKillers;
+        h.searcher->Generator = h.generator;
+        h.searcher->Killers = h.killers;
+        h.searcher->firstIteration = &h.firstIteration;
+        h.searcher->StopAll = &stopAll;
+        h.searcher->Host.MoveReady = &h.moveReady;
+        h.searcher->Host.Progress = IgnoreProgress;
+    }
+    // Threads last: each reads only its own, finished helper.
+    for (int i = 0; i < helperCount; i++)
+        helpers[i].thread = std::thread(&TSearchThreads::Run, this, i);
+}
+
+void TSearchThreads::Run(int index) {
+    THelper& h = helpers[index];
+    unsigned seen = 0;
+    int board[BOARD_SIZE];
+    for (;;) {
+        TPlayer player;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [&] { return quit || generation != seen; });
+            if (quit) return;
+            seen = generation;
+            for (int i = 0; i < BOARD_SIZE; i++) board[i] = rootBoard[i];
+            player = rootPlayer;
+            h.searcher->maxIterDepth = maxIterDepth;
+        }
+        // Every other helper starts an iteration deeper than the main searcher.
+        h.searcher->HelperIterations(board, player, index % 2 == 0 ? 11 : 9);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (--running == 0) done.notify_all();
+        }
+    }
+}
+
+void TSearchThreads::Start(class TSearcher& main, const int* board, TPlayer player) {
+    if (helperCount == 0) return;
+    main.StopAll = &stopAll;
+    stopAll.store(false);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (int i = 0; i < BOARD_SIZE; i++) rootBoard[i] = board[i];
+        rootPlayer = player;
+        maxIterDepth = main.maxIterDepth;
+        for (int i = 0; i < helperCount; i++) {
+            helpers[i].searcher->Host.StopRequest = main.Host.StopRequest;
+            helpers[i].searcher->Host.ClockMs = main.Host.ClockMs;
+        }
+        running = helperCount;
+        generation++;
+    }
+    wake.notify_all();
+}
+
+void TSearchThreads::Finish(class TSearcher& main, int* moveOut) {
+    if (helperCount == 0) return;
+    stopAll.store(true);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [this] { return running == 0; });
+    }
+    main.StopAll = nullptr;
+
+    class TSearcher* best = &main;
+    long long nodes = main.nodes, evals = main.evals;
+    int maxPly = main.maxPly;
+    for (int i = 0; i < helperCount; i++) {
+        class TSearcher* s = helpers[i].searcher;
+        if (s->completedDepth > best->completedDepth) best = s;
+        nodes += s->nodes;
+        evals += s->evals;
+        if (s->maxPly > maxPly) maxPly = s->maxPly;
+    }
+    main.nodes = nodes;
+    main.evals = evals;
+    main.maxPly = maxPly;
+    // Before any iteration is done, the report and move stay the preliminary search's.
+    if (best->completedDepth == 0) return;
+    int i = 0;
+    for (; best->completedInfo.move[i] != 0 && i < MOVE_BUFFER_LENGTH - 1; i++)
+        moveOut[i] = best->completedInfo.move[i];
+    moveOut[i] = 0;
+    main.iterDepth = best->completedDepth;
+    main.WriteReport(best->completedInfo, true);
+    main.completedDepth = best->completedDepth;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "board.h"
+
+class TSearcher;
+class TMoveGenerator;
+class TKillers;
+
+// Helper searchers for a shared-table search (lazy SMP): while the main searcher iterates,
+// every helper iterates on the same root on its own thread, with its own generator, killers
+// and per-ply storage, and all of them read and write the one table. Helpers start one
+// iteration apart, so that they fill the table ahead of the main searcher. The search ends
+// when the main searcher ends, or when any searcher completes the depth limit; its move is the
+// one of the deepest iteration completed (the main searcher's on a tie).
+//
+// Threads and searchers are made by SetThreads, outside any search; a search itself only
+// wakes and waits.
+class TSearchThreads {
+  public:
+    static const int MAX_THREADS = 256;
+
+    TSearchThreads() = default;
+    ~TSearchThreads();
+    TSearchThreads(const TSearchThreads&) = delete;
+    TSearchThreads& operator=(const TSearchThreads&) = delete;
+
+    // threads in 1..MAX_THREADS, the main searcher's thread included; never during a search.
+    void SetThreads(int threads);
+    int Threads() const { return helperCount + 1; }
+
+    // Called by the main searcher around its iterations.
+    void Start(class TSearcher& main, const int* board, TPlayer player);
+    // Stops and waits for the helpers, then gives main the deepest result: its move in moveOut,
+    // and the report on it with the counters of every searcher added up.
+    void Finish(class TSearcher& main, int* moveOut);
+
+  private:
+    struct THelper {
+        class TSearcher* searcher = nullptr;
+        class TMoveGenerator* generator = nullptr;
+        class TKillers* killers = nullptr;
+        bool firstIteration = true;
+        std::atomic<bool> moveReady{false};
+        std::thread thread;
+    };
+    void Run(int index);
+    void StopHelpers();
+
+    THelper* helpers = nullptr;
+    int helperCount = 0;
+
+    std::atomic<bool> stopAll{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable done;
+    unsigned generation = 0;  // counts searches started
+    int running = 0;          // helpers still searching
+    bool quit = false;
+    int rootBoard[BOARD_SIZE] = {};
+    TPlayer rootPlayer = WHITE;
+    int maxIterDepth = 0;
+};

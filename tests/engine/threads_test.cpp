@@ -1,0 +1,156 @@
+// Searchers on several threads sharing the table; rerun under ThreadSanitizer.
+#include "threads.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "benchpositions.h"
+#include "engine_support.h"
+#include "fen.h"
+
+namespace {
+
+bool Legal(int* board, TPlayer side, int* move) {
+    TMoveList list;
+    TMoveGenerator.MakeMoveList(board, side, &list);
+    for (int i = 0; i < list.NumMoves; i++)
+        if (MoveVector(list.Moves[i]) == MoveVector(move)) return true;
+    return false;
+}
+
+class SharedSearch : public EngineTest {
+  protected:
+    void TearDown() override {
+        TSearcher.Pool = nullptr;
+        EngineTest::TearDown();
+    }
+    TSearchThreads threads;
+};
+
+// Eight searchers over every bench position: a legal move, the report on it, its depth done.
+TEST_F(SharedSearch, EightThreadsOverTheBenchPositions) {
+    TSearcher.Host.ClockMs = SteadyClockMs;
+    threads.SetThreads(8);
+    ASSERT_EQ(threads.Threads(), 8);
+    TSearcher.Pool = &threads;
+    TSearcher.timeLimit = LEVELS[7].TimeLimit;
+    TSearcher.maxIterDepth = 11;
+    for (const char* fen : BENCH_POSITIONS) {
+        SCOPED_TRACE(fen);
+        TPosition p;
+        std::string error;
+        ASSERT_TRUE(ParseFen(fen, p, error)) << error;
+        HashTable->Flush();
+        int move[MOVE_BUFFER_LENGTH] = {0};
+        TSearcher.GetComputerMoveHash(p.Board, p.Turn, move);
+        EXPECT_TRUE(Legal(p.Board, p.Turn, move));
+        const std::string report = TSearcher.moveInfoStr;
+        EXPECT_EQ(report.substr(0, MoveText(move).size() + 2), MoveText(move) + "  ") << report;
+        EXPECT_NE(report.find("Depth:11/"), std::string::npos) << report;
+    }
+}
+
+// One thread is the plain search: the same nodes, the same report.
+TEST_F(SharedSearch, OneThreadSearchesAsWithoutHelpers) {
+    TPosition p;
+    std::string error;
+    ASSERT_TRUE(ParseFen(BENCH_POSITIONS[3], p, error));
+    TSearcher.maxIterDepth = 11;
+    std::string reports[2];
+    long long nodes[2];
+    threads.SetThreads(4);
+    threads.SetThreads(1);
+    for (int run = 0; run < 2; run++) {
+        TSearcher.Pool = run == 0 ? nullptr : &threads;
+        HashTable->Flush();
+        int move[MOVE_BUFFER_LENGTH] = {0};
+        TSearcher.GetComputerMoveHash(p.Board, p.Turn, move);
+        reports[run] = TSearcher.moveInfoStr;
+        nodes[run] = TSearcher.nodes;
+    }
+    EXPECT_EQ(nodes[0], nodes[1]);
+    EXPECT_EQ(reports[0], reports[1]);
+}
+
+// A stop ends every searcher of an infinite search, and the move is legal.
+TEST_F(SharedSearch, StopEndsAnEightThreadInfiniteSearch) {
+    std::atomic<bool> stop{false}, ready{false};
+    TSearcher.Host.ClockMs = SteadyClockMs;
+    TSearcher.Host.StopRequest = &stop;
+    TSearcher.Host.MoveReady = &ready;
+    TSearcher.timeLimit = LEVELS[7].TimeLimit;
+    threads.SetThreads(8);
+    TSearcher.Pool = &threads;
+    TestBoard board;
+    TMoveGenerator.InitBoard(board.data());
+    int move[MOVE_BUFFER_LENGTH] = {0};
+    auto search = std::async(std::launch::async,
+                             [&] { TSearcher.GetComputerMoveHash(board.data(), BLACK, move); });
+    while (!ready.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(search.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    stop = true;
+    // Only a guard against a hang; the time a stop takes is measured in bench/engine.
+    ASSERT_EQ(search.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    search.get();
+    EXPECT_TRUE(Legal(board.data(), BLACK, move));
+    // Idle again, the helpers take the next search.
+    stop = false;
+    TSearcher.maxIterDepth = 9;
+    TSearcher.GetComputerMoveHash(board.data(), BLACK, move);
+    EXPECT_TRUE(Legal(board.data(), BLACK, move));
+}
+
+// Two writers storing different entries into one slot while a reader probes for both: every
+// hit is one writer's entry whole, never fields of one with fields of the other.
+TEST(SharedTable, EntriesAreNeverTorn) {
+    THashTable table(1, 1);
+    auto entryOf = [](int lock) {
+        THashEntry e;
+        e.lock = lock;
+        e.bound = (unsigned char)(lock % 3);
+        e.score = short(lock % 1000 - 500);
+        e.bestMoveIndex = (signed char)(lock % 36);
+        e.depth = short(lock % 400);
+        e.fresh = 1;
+        return e;
+    };
+    std::atomic<bool> done{false};
+    auto writer = [&](int base) {
+        for (int i = 0; i < 200000; i++) {
+            THashEntry e = entryOf(base + i % 7);
+            table.Add(e, 0);
+            if (i % 64 == 0) table.ReduceDepth();  // every slot written again, whole
+        }
+    };
+    long long hits = 0, torn = 0;
+    std::thread reader([&] {
+        while (!done.load()) {
+            for (int lock : {1000, 1003, 2000, 2005}) {
+                THashEntry e;
+                e.lock = lock;
+                if (!table.Seek(e, 0)) continue;
+                hits++;
+                const THashEntry w = entryOf(lock);
+                // Ageing lowers the depth and clears fresh; nothing else may differ.
+                const bool aged =
+                    e.depth == 0 || (e.depth <= w.depth && (w.depth - e.depth) % 4 == 0);
+                if (e.bound != w.bound || e.score != w.score ||
+                    e.bestMoveIndex != w.bestMoveIndex || !aged)
+                    torn++;
+            }
+        }
+    });
+    std::thread a(writer, 1000), b(writer, 2000);
+    a.join();
+    b.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(hits, 0);
+}
+
+}  // namespace
