@@ -79,12 +79,10 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
     if (Pool != nullptr) Pool->Start(*this, board, player);
 
     for (;;) {
+        // Whichever limit comes first: the time, the depth asked for, the deepest iteration.
         if (StopRequested()) break;
-        if (maxIterDepth > 0) {
-            if (iterDepth > maxIterDepth) break;
-        } else if ((Clock() - startTime) * 0.001 >= timeLimit) {
-            break;
-        }
+        if (maxIterDepth > 0 && iterDepth > maxIterDepth) break;
+        if ((Clock() - startTime) * 0.001 >= timeLimit) break;
         if (iterDepth >= 48) break;
         *firstIteration = maxPly < 7;
         RestoreExtensions();

@@ -95,8 +95,9 @@ class TSearcher {
 
     // Set by the host at start-up (flags, progress text, clock).
     TEngineHost Host;
-    // Deepest nominal iteration depth to run, in plies; 0 for no limit. With a limit the
-    // time limit is not consulted, so the search does not depend on the clock.
+    // Deepest nominal iteration depth to run, in plies; 0 for no limit. The search ends at
+    // whichever of this and timeLimit comes first; with the Infinite level's time limit a
+    // depth-limited search thus does not depend on the clock.
     int maxIterDepth = 0;
 
     // The generator and killers this searcher uses: the program's own, or a helper's.

@@ -102,7 +102,7 @@ TEST_F(HashSearch, EasyPlaysTheTwoPlyMoveWithItsCounters) {
 TEST_F(HashSearch, DepthLimitedSearchIsReproducible) {
     TestBoard board = Start();
     TSearcher.maxIterDepth = 11;
-    TSearcher.timeLimit = 0;  // with a depth limit the clock is not consulted
+    TSearcher.timeLimit = LEVELS[7].TimeLimit;  // a limit the clock never reaches
     AUTOMATIC_SEARCH_DEEPENING = 0;
     SINGULAR_EXTENSION = 0;
     const std::string first = Search(board, BLACK);
@@ -123,6 +123,32 @@ TEST_F(HashSearch, DepthLimitedSearchIsReproducible) {
     // Below the first iteration only the two-ply search is made.
     TSearcher.maxIterDepth = 8;
     EXPECT_NE(Search(board, BLACK).find("Depth:2/"), std::string::npos);
+}
+
+// A depth and a time limit together: the search ends at whichever comes first. Each iteration
+// takes 0.6 s on the clock.
+TEST_F(HashSearch, DepthAndTimeLimitsEndAtTheFirst) {
+    const struct {
+        int maxDepth;
+        int timeLimit;
+        const char* depth;  // of the report on the move
+    } cases[] = {
+        {40, 0, "Depth:2/"}, {9, 1, "Depth:9/"}, {17, 1, "Depth:11/"}, {13, 5, "Depth:13/"}};
+    for (const auto& c : cases) {
+        SetUp();
+        TestBoard board = Start();
+        TSearcher.maxIterDepth = c.maxDepth;
+        TSearcher.timeLimit = c.timeLimit;
+        int advancedFor = 0;
+        watch.onProgress = [&] {
+            if (TSearcher.iterDepth != advancedFor) {
+                advancedFor = TSearcher.iterDepth;
+                FakeClock::Now += 600;
+            }
+        };
+        const std::string report = Search(board, BLACK);
+        EXPECT_NE(report.find(c.depth), std::string::npos) << c.maxDepth << " " << report;
+    }
 }
 
 TEST_F(HashSearch, NewIterationsStartOnlyWithinTheTimeLimit) {
@@ -228,6 +254,7 @@ TEST_F(HashSearch, WinIsReportedAtTheSameDistanceFromEveryIteration) {
     ASSERT_EQ(plain.score, 10000 - 6);
 
     TSearcher.maxIterDepth = 17;
+    TSearcher.timeLimit = LEVELS[7].TimeLimit;
     watch.reports.clear();
     const std::string last = Search(board, WHITE);
     watch.reports.push_back(last);
@@ -282,6 +309,7 @@ TEST_F(HashSearch, DeepestLinesStayWithinThePerPlySlots) {
 TEST_F(HashSearch, ProgressLines) {
     TestBoard board = Start();
     TSearcher.maxIterDepth = 9;
+    TSearcher.timeLimit = LEVELS[7].TimeLimit;
     Search(board, BLACK);
     // Iteration 9 on an empty table: a line after every root move but the last, from the
     // second one on, naming the best so far and the next move by their list positions.

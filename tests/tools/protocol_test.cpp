@@ -331,10 +331,16 @@ TEST_F(Protocol, StopIsReadyAndBusyWhileSearching) {
 TEST_F(Protocol, MoveTimeEndsTheSearch) {
     engine.Send("position startpos");
     const std::vector<std::string> legal = LegalMoves();
-    for (const char* go : {"go movetime 0", "go movetime 200", "go movetime 100 level 7"}) {
+    for (const char* go : {"go movetime 0", "go movetime 200", "go movetime 100 level 7",
+                           "go depth 40 movetime 200"}) {
         engine.Send(go);
         ExpectWellFormedSearch(UntilBestMove(), legal);
     }
+    // With a depth and a level the first limit ends it: level 0 is the Easy move at once.
+    engine.Send("go depth 40 level 0");
+    const std::vector<std::string> easy = UntilBestMove();
+    ExpectWellFormedSearch(easy, legal);
+    EXPECT_NE(easy[easy.size() - 2].find("Depth:2/"), std::string::npos) << easy[easy.size() - 2];
 }
 
 // Several searchers: the main one prints the progress lines, the move is legal, a stop ends all.
