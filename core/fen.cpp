@@ -4,6 +4,7 @@
 
 #include "movegen.h"
 #include "notation.h"
+#include "printable.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ bool TakeNumber(std::string_view& text, int& value) {
 }
 
 // One colour's list: items "[K]n" or "[K]a-b" separated by commas; may be empty.
-bool ParseSection(std::string_view list, TPlayer side, int* board, int& count, std::string& error) {
+bool ParseSection(std::string_view list, TPlayer side, int* board, int& count, TPieceLimit limit,
+                  std::string& error) {
     const std::string colour = ColourName(side);
     while (!list.empty()) {
         size_t comma = list.find(',');
@@ -34,7 +36,7 @@ bool ParseSection(std::string_view list, TPlayer side, int* board, int& count, s
             error = "empty square in " + colour + "'s list";
             return false;
         }
-        const std::string shown(item);
+        const std::string shown = Printable(item);
         bool king = false;
         if (!item.empty() && item[0] == 'K') {
             king = true;
@@ -74,7 +76,7 @@ bool ParseSection(std::string_view list, TPlayer side, int* board, int& count, s
                         " man on its crowning square " + std::to_string(n);
                 return false;
             }
-            if (++count > MAX_PIECES_PER_SIDE) {
+            if (++count > MAX_PIECES_PER_SIDE && limit == TPieceLimit::TwelvePerSide) {
                 error = "more than 12 pieces of " + colour;
                 return false;
             }
@@ -91,7 +93,7 @@ void StartPosition(TPosition& position) {
     position.Turn = BLACK;
 }
 
-bool ParseFen(std::string_view text, TPosition& position, std::string& error) {
+bool ParseFen(std::string_view text, TPosition& position, std::string& error, TPieceLimit limit) {
     TPosition result;
     for (int i = 0; i < BOARD_SIZE; i++) result.Board[i] = BORDER;
     for (int n = 1; n <= 32; n++) result.Board[InternalSquare(n)] = EMPTY;
@@ -118,7 +120,7 @@ bool ParseFen(std::string_view text, TPosition& position, std::string& error) {
         seen[side] = true;
         text.remove_prefix(2);
         const size_t end = text.find(':');
-        if (!ParseSection(text.substr(0, end), side, result.Board, count[side], error))
+        if (!ParseSection(text.substr(0, end), side, result.Board, count[side], limit, error))
             return false;
         text = end == std::string_view::npos ? std::string_view() : text.substr(end);
     }

@@ -15,6 +15,7 @@
 #include "movegen.h"
 #include "movetext.h"
 #include "notation.h"
+#include "printable.h"
 #include "safewrite.h"
 
 namespace {
@@ -84,7 +85,7 @@ class TPdnReader {
             } else if (c == '{') {
                 if (!SkipComment()) return Fail(error);
             } else if (c == ';') {
-                for (int d = in.get(); d != EOF && d != '\n';) d = in.get();
+                SkipLine();
             } else if (c == '(') {
                 if (!SkipVariation()) return Fail(error);
             } else if (c == ')' || c == ']' || c == '}') {
@@ -178,13 +179,13 @@ class TPdnReader {
     bool UseTag(const std::string& name, const std::string& value) {
         if (name == "GameType") {
             if (value != "21" && value.rfind("21,", 0) != 0) {
-                problem = "not a checkers game (GameType \"" + value + "\")";
+                problem = "not a checkers game (GameType \"" + Printable(value) + "\")";
                 return false;
             }
         } else if (name == "FEN") {
             TPosition position;
             std::string why;
-            if (!ParseFen(value, position, why)) {
+            if (!ParseFen(value, position, why, TPieceLimit::Any)) {
                 problem = "bad FEN tag: " + why;
                 return false;
             }
@@ -192,6 +193,11 @@ class TPdnReader {
             side = initialSide = position.Turn;
         }
         return true;
+    }
+
+    // The rest of a line comment, up to and including its line end.
+    void SkipLine() {
+        for (int d = in.get(); d != EOF && d != '\n';) d = in.get();
     }
 
     bool SkipComment() {
@@ -216,6 +222,7 @@ class TPdnReader {
             if (c == '(') depth++;
             if (c == ')' && --depth == 0) return true;
             if (c == '{' && !SkipCommentBody()) return false;
+            if (c == ';') SkipLine();
         }
         problem = "unterminated variation";
         return false;
@@ -226,7 +233,7 @@ class TPdnReader {
             if (c == '[' || c == ']' || c == '{' || c == '}' || c == '(' || c == ')' || c == ';')
                 break;
             if (symbol.size() == MAX_SYMBOL) {
-                problem = "malformed move '" + symbol + "...'";
+                problem = "malformed move '" + Printable(symbol) + "...'";
                 return false;
             }
             symbol += char(in.get());
@@ -262,14 +269,14 @@ class TPdnReader {
             case TMoveMatch::Found:
                 break;
             case TMoveMatch::Malformed:
-                problem = "malformed move '" + std::string(symbol) + "'";
+                problem = "malformed move '" + Printable(symbol) + "'";
                 return false;
             case TMoveMatch::Illegal:
-                shown = std::string(symbol);
+                shown = Printable(symbol);
                 problem = "illegal move";
                 return false;
             case TMoveMatch::Ambiguous:
-                shown = std::string(symbol);
+                shown = Printable(symbol);
                 problem = "ambiguous move, " + std::to_string(count) +
                           " legal moves match; write every landing square";
                 return false;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "gamefile.h"
 #include "games.h"
 #include "headless.h"
+#include "move.h"
 #include "movegen.h"
 #include "notation.h"
 
@@ -187,6 +189,16 @@ TEST(PdnImport, ReadsTheFirstGameInItsUsualForms) {
          "[FEN \"W:W21-32:B1-12\"] 1... 22-18 2. 11-15",
          {"22-18", "11-15"}},
         {"draw result", "1. 11-15 1/2-1/2 23-19", {"11-15"}},
+        {"a line comment inside a variation ends at the line's end",
+         "1. 11-15 (9-13 ; a note )\n) 23-19 *",
+         {"11-15", "23-19"}},
+        {"a line comment inside a nested variation",
+         "1. 11-15 (9-13 (10-14 ; ) ( {\n) ) 23-19 *",
+         {"11-15", "23-19"}},
+        {"a set-up position with more than 12 pieces a side",
+         "[FEN \"W:W5-24:BK1,K2,K3\"]\n1... 8-4 *",
+         {"8-4"}},
+        {"a board nearly full of kings", "[FEN \"B:WK1-14:BK19-32\"]\n1. 19-15 *", {"19-15"}},
     };
     for (const Case& c : cases) {
         Game game;
@@ -243,6 +255,20 @@ TEST(PdnImport, ReportsTheMoveThatFailsAndKeepsTheRecord) {
         {"another game type", "[GameType \"20\"] 1. 32-28",
          "move 1 (Black): not a checkers game (GameType \"20\")"},
         {"a bad position", "[FEN \"X:W1:B2\"]", "move 1 (Black): bad FEN tag: "},
+        {"a man on its crowning row in a set-up", "[FEN \"B:W1:B2\"]",
+         "move 1 (Black): bad FEN tag: white man on its crowning square 1"},
+        // control bytes are shown escaped
+        {"escape bytes in the game type", "[GameType \"2\x1b[2J\x07\"]",
+         "move 1 (Black): not a checkers game (GameType \"2\\x1b[2J\\x07\")"},
+        {"a bell in the position",
+         "[FEN \"B:W\x07"
+         "1:B2\"]",
+         "move 1 (Black): bad FEN tag: bad square '\\x071' in White's list"},
+        {"a delete byte in a move", "1. 11-15\x7f", "move 1 (Black): malformed move '11-15\\x7f'"},
+        {"high bytes in a move",
+         "1. 11-15 2\xc3\xa9"
+         "3-19",
+         "move 1 (White): malformed move '2\\xc3\\xa93-19'"},
         {"an empty file", "", "move 1 (Black): no game in the file"},
         {"only blanks", " \n\t\r\n", "move 1 (Black): no game in the file"},
         {"not text", "\xEF\x01\x02", "move 1 (Black): not a text file"},
@@ -257,9 +283,45 @@ TEST(PdnImport, ReportsTheMoveThatFailsAndKeepsTheRecord) {
         std::string error;
         EXPECT_FALSE(Import(c.text, game, error)) << c.name;
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.name;
+        for (const char ch : error)
+            EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << c.name << ": a raw byte in " << error;
         EXPECT_EQ(Board(game.initialBoard), previous.snapshot()) << c.name;
         EXPECT_EQ(game.initialSide, WHITE) << c.name;
         EXPECT_EQ(Moves(game), (std::vector<std::vector<int>>{{24, 28}})) << c.name;
+    }
+}
+
+// Whatever the set-up mode can put on the board (any number of pieces, never a man on its
+// crowning row), with either side to move: game file -> PDN -> game file gives the same bytes.
+TEST(PdnRoundTrip, EverySetUpPositionComesBackByteForByte) {
+    std::mt19937 random(12);
+    for (int round = 0; round < 300; round++) {
+        int board[BOARD_SIZE];
+        for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
+        const int fill = int(random() % 101);  // percent of squares holding a piece
+        for (int s = 10; s <= 44; s++) {
+            if (!IsPlayableSquare(s)) continue;
+            board[s] = EMPTY;
+            if (int(random() % 100) >= fill) continue;
+            const int piece = int(random() % 4);
+            if (!OnCrowningRow(piece, s)) board[s] = piece;
+        }
+        Game source;
+        Play(source, board, random() % 2 ? WHITE : BLACK, int(random() % 30),
+             int(random() % 7) + 1);
+        std::ostringstream file(std::ios::binary);
+        file << source;
+
+        std::istringstream fileIn(file.str(), std::ios::binary);
+        Game read;
+        std::string error;
+        ASSERT_TRUE(ReadGameFile(fileIn, read, error)) << round << ": " << error;
+        const std::string text = Export(read);
+        Game imported;
+        ASSERT_TRUE(Import(text, imported, error)) << round << ": " << error << "\n" << text;
+        std::ostringstream back(std::ios::binary);
+        back << imported;
+        ASSERT_EQ(back.str(), file.str()) << round << "\n" << text;
     }
 }
 
