@@ -910,6 +910,16 @@ TEST_F(CommandsTest, EnablersWhileThinkingAndNot) {
     EXPECT_EQ(StatusBar->GetText(), "sound disabled");
     ViaMenu(CM_OPTIONSSOUND);
     EXPECT_TRUE(GameStatus.SoundOn);
+    // Force Move is enabled at once but only asks for the stop once a move is ready.
+    GameStatus.MoveReady = false;
+    GameStatus.StopRequest = false;
+    ViaKey(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(GameStatus.StopRequest);
+    GameStatus.MoveReady = true;
+    ViaButton(CM_ACTIONFORCEMOVE);
+    EXPECT_TRUE(GameStatus.StopRequest);
+    GameStatus.MoveReady = false;
+    GameStatus.StopRequest = false;
     GameStatus.Thinking = false;
 }
 
