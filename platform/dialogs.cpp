@@ -176,6 +176,9 @@ QDialog* TDialog::Build(int resourceId, QWidget* parent) {
         }
         w->setObjectName(QString::number(c.id));
         w->setGeometry(px(c.x), py(c.y), std::max(px(c.cx), 1), std::max(py(c.cy), 1));
+        // An icon control takes the size of its 32-pixel icon, whatever the resource says.
+        if (auto* frame = qobject_cast<QLabel*>(w); frame && c.kind == "icon")
+            frame->resize(32 + 2 * frame->frameWidth(), 32 + 2 * frame->frameWidth());
         w->setProperty("dialogUnits", QRect(c.x, c.y, c.cx, c.cy));
     }
     return dialog;

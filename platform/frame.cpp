@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStatusTipEvent>
 #include <QTimer>
 
 #include "application.h"
@@ -54,6 +55,14 @@ class TFrameWidget : public QMainWindow {
     void Detach() { owner_ = nullptr; }
 
   protected:
+    // Hints go into the status bar's own field: the bar's message would hide that field.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::StatusTip && owner_ && owner_->GetStatusBar()) {
+            owner_->GetStatusBar()->ShowHint(static_cast<QStatusTipEvent*>(e)->tip().toStdString());
+            return true;
+        }
+        return QMainWindow::event(e);
+    }
     void closeEvent(QCloseEvent* e) override {
         if (owner_ && !owner_->CloseRequested())
             e->ignore();

@@ -140,10 +140,20 @@ void TStatusBar::SetText(const char* text) {
     mailbox::Post([self, value] {
         if (LiveStatusBars().count(self) == 0) return;
         TStatusBar* bar = const_cast<TStatusBar*>(self);
-        if (bar->bar_) bar->text_->setText(QString::fromStdString(value));
+        bar->shown_ = value;
+        bar->Refresh();
     });
 }
 
 std::string TStatusBar::GetText() const {
-    return bar_ ? text_->text().toStdString() : "";
+    return bar_ ? shown_ : "";
+}
+
+void TStatusBar::ShowHint(const std::string& hint) {
+    hint_ = hint;
+    Refresh();
+}
+
+void TStatusBar::Refresh() {
+    if (bar_) text_->setText(QString::fromStdString(hint_.empty() ? shown_ : hint_));
 }

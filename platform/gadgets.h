@@ -125,11 +125,18 @@ class TStatusBar {
     // From any thread: from another one the text is handed to the window's thread and shows
     // when that thread serves its messages.
     void SetText(const char* text);
-    std::string GetText() const;  // the text shown (the window's thread)
+    std::string GetText() const;  // the text set last (the window's thread)
+    // A hint of a button or menu item takes the text's place in the same recessed field until
+    // it ends with an empty hint; the text set meanwhile shows then (the window's thread).
+    void ShowHint(const std::string& hint);
+    std::string GetHint() const { return hint_; }
     QStatusBar* Widget() const { return bar_; }
 
   private:
+    void Refresh();
+
     QPointer<QStatusBar> bar_;
     QLabel* text_ = nullptr;  // a child of bar_
     std::string shown_;
+    std::string hint_;
 };

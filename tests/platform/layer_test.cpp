@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -511,6 +512,14 @@ TEST_F(LayerTest, DialogsAreBuiltFromTheirResourceInDialogUnits) {
             ADD_FAILURE() << "no icon";
             return 0;
         }
+        // The frame fits the 32-pixel icon, as an icon control sizes itself.
+        EXPECT_EQ(icon->pos(), QPoint(int(4 * bx / 4 + 0.5), int(4 * by / 8 + 0.5)));
+        EXPECT_EQ(icon->contentsRect().size(), QSize(32, 32));
+        EXPECT_EQ(icon->pixmap().size(), QSize(32, 32));
+        // Fixed size, with a close box and neither minimise nor maximise button.
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+        EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint);
+        EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
         return 7;
     });
     EXPECT_EQ(TDialog(&Window(), 2001).Execute(), 7);
@@ -575,6 +584,33 @@ TEST_F(LayerTest, ALongStatusTextIsCutAndNeverWidensTheFrame) {
     EXPECT_EQ(app->status->GetText(), std::string(400, 'x'));
     EXPECT_EQ(Frame().Widget()->size(), before);
     EXPECT_LT(Frame().Widget()->minimumSizeHint().width(), before.width());
+}
+
+TEST_F(LayerTest, AButtonsHintShowsInTheRecessedFieldAndTheTextComesBack) {
+    Frame().GetControlBar()->SetHintMode(TControlBar::EnterHints);
+    app->status->SetText("thinking");
+    Frame().Show();
+    QToolBar* bar = Frame().GetControlBar()->Widget();
+    QWidget* button = bar->widgetForAction(ToolbarButtons(Frame())[0]);
+    ASSERT_NE(button, nullptr);
+    auto* field = app->status->Widget()->findChild<QLabel*>();
+    ASSERT_NE(field, nullptr);
+
+    // The hover's status tip travels up from the button to the frame.
+    QStatusTipEvent enter(ToolbarButtons(Frame())[0]->statusTip());
+    QCoreApplication::sendEvent(button, &enter);
+    EXPECT_EQ(field->text(), "New");
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->frameShadow(), QFrame::Sunken);
+    EXPECT_TRUE(app->status->Widget()->currentMessage().isEmpty());
+    EXPECT_EQ(app->status->GetText(), "thinking");
+
+    app->status->SetText("played");  // arrives while the hint shows
+    EXPECT_EQ(field->text(), "New");
+    QStatusTipEvent leave{QString()};
+    QCoreApplication::sendEvent(button, &leave);
+    EXPECT_EQ(field->text(), "played");
+    EXPECT_EQ(app->status->GetHint(), "");
 }
 
 TEST(MemoryDC, DrawsWithItsOwnPenAndBrushUntilOthersAreSelected) {
