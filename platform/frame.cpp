@@ -1,6 +1,7 @@
 #include "frame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -10,6 +11,7 @@
 
 #include "application.h"
 #include "gadgets.h"
+#include "menustyle.h"
 #include "window.h"
 
 namespace {
@@ -134,7 +136,10 @@ bool TDecoratedFrame::AssignMenu(const char* name) {
 
 void TDecoratedFrame::BuildMenu(QMenu* menu, const std::vector<TMenuEntry>& items) {
     QObject::connect(menu, &QMenu::aboutToShow, [this] { UpdateCommands(); });
+    menu->setStyle(TMenuStyle::Instance());
+    QActionGroup* group = nullptr;  // of the radio items that follow each other
     for (const TMenuEntry& e : items) {
+        if (!e.radio) group = nullptr;
         switch (e.kind) {
             case TMenuEntry::Separator:
                 menu->addSeparator();
@@ -148,6 +153,11 @@ void TDecoratedFrame::BuildMenu(QMenu* menu, const std::vector<TMenuEntry>& item
             case TMenuEntry::Item: {
                 QAction* action = menu->addAction(QString::fromStdString(e.text));
                 action->setData(e.id);
+                if (e.radio) {
+                    if (group == nullptr) group = new QActionGroup(menu);
+                    action->setCheckable(true);
+                    group->addAction(action);
+                }
                 if (trackMenuSelection_)
                     action->setStatusTip(QString::fromStdString(MenuTextOnly(e.text)));
                 AddCommandAction(unsigned(e.id), action);

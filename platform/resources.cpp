@@ -170,8 +170,16 @@ bool ParseMenu(const std::string& text, std::vector<TMenuEntry>& bar, std::strin
         if (kw == "popup" || kw == "item") {
             TMenuEntry e;
             e.kind = kw == "popup" ? TMenuEntry::Popup : TMenuEntry::Item;
-            if (line.words.size() != 3 || !ToInt(line.words[1], e.id) || !line.quoted[2]) {
+            if (line.words.size() < 3 || !ToInt(line.words[1], e.id) || !line.quoted[2]) {
                 error = At(line, kw + " needs an identifier and a text in quotes");
+                return false;
+            }
+            e.radio = e.kind == TMenuEntry::Item && line.words.size() == 4 && !line.quoted[3] &&
+                      line.words[3] == "radio";
+            if (line.words.size() != (e.radio ? 4u : 3u)) {
+                error = At(line, e.kind == TMenuEntry::Item
+                                     ? "an item's text is followed by radio or nothing"
+                                     : "a popup ends with its text");
                 return false;
             }
             if (e.kind == TMenuEntry::Item && open.size() == 1) {

@@ -16,6 +16,8 @@ struct TMenuEntry {
     int id = 0;
     std::string text;
     std::vector<TMenuEntry> items;  // of a popup
+    // Items marked radio that follow each other form one group, of which one is checked.
+    bool radio = false;
 };
 
 struct TAccelerator {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -511,6 +513,60 @@ TEST_F(QuorlTest, LevelsAndSoundSetTheGameStatus) {
     EXPECT_TRUE(Frame().IsCommandEnabled(CM_FILEEXIT));
     EXPECT_TRUE(Frame().IsCommandEnabled(CM_ABOUT));
     GameStatus.Thinking = false;
+}
+
+TEST_F(QuorlTest, EntriesThatBelongTogetherAreOneExclusiveGroupWithACheckMark) {
+    QMenu* moves = Frame().Widget()->menuBar()->actions()[1]->menu();
+    QMenu* board = Frame().Widget()->menuBar()->actions()[2]->menu();
+    QMenu* options = Frame().Widget()->menuBar()->actions()[4]->menu();
+    const std::vector<std::vector<int>> groups = {
+        {253, 254, 255, 256, 257, 258, 259, 260}, {112, 113, 114}, {155, 156}};
+    std::set<QActionGroup*> seen;
+    for (const auto& ids : groups) {
+        QActionGroup* group = nullptr;
+        for (int id : ids) {
+            QAction* a = nullptr;
+            for (QMenu* m : {moves, board, options})
+                if (!a) a = FindItem(m, id);
+            ASSERT_NE(a, nullptr) << id;
+            if (!group) group = a->actionGroup();
+            ASSERT_NE(group, nullptr) << id;
+            EXPECT_EQ(a->actionGroup(), group) << id;
+        }
+        EXPECT_TRUE(group->isExclusive());
+        EXPECT_EQ(group->actions().size(), qsizetype(ids.size()));
+        EXPECT_TRUE(seen.insert(group).second);
+    }
+    // Toggles that stand alone stay check boxes.
+    EXPECT_EQ(FindItem(options, CM_OPTIONSSOUND)->actionGroup(), nullptr);
+    EXPECT_EQ(FindItem(board, 152)->actionGroup(), nullptr);
+
+    // One level checked at a time, through the menu itself.
+    auto* level = qobject_cast<QMenu*>(FindItem(options, 253)->parent());
+    ASSERT_NE(level, nullptr);
+    FindItem(options, 258)->trigger();
+    Frame().UpdateCommands();
+    EXPECT_EQ(GameStatus.Level, 5);
+    int checked = 0;
+    for (QAction* a : level->actions()) checked += a->isChecked();
+    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(FindItem(options, 258)->isChecked());
+
+    // Drawn: a mark in the check column of the chosen entry only, no boxes on the others.
+    level->resize(level->sizeHint());
+    const QImage picture = level->grab().toImage();
+    auto marked = [&](int id) {
+        const QRect row = level->actionGeometry(FindItem(options, id));
+        const QRgb background = picture.pixel(row.left() + 2, row.center().y());
+        int differing = 0;
+        for (int y = row.top() + 2; y <= row.bottom() - 2; y++)
+            for (int x = row.left() + 4; x < row.left() + 4 + 21; x++)
+                differing += picture.pixel(x, y) != background;
+        return differing;
+    };
+    EXPECT_GT(marked(258), 10);
+    EXPECT_EQ(marked(253), 0);
+    EXPECT_EQ(marked(260), 0);
 }
 
 TEST_F(QuorlTest, AboutShowsTheDialogOfItsResource) {

@@ -18,6 +18,7 @@ TEST(MenuResource, NestsPopupsAndKeepsTextsExactly) {
                              "    item 4 \" 2 spaces # not a comment\"\n"
                              "  end\n"
                              "  item 5 \"say \\\"hi\\\" \\\\\"\r\n"
+                             "  item 6 \"Six\" radio\n"
                              "end\n",
                              bar, error))
         << error;
@@ -26,7 +27,7 @@ TEST(MenuResource, NestsPopupsAndKeepsTextsExactly) {
     EXPECT_EQ(bar[0].id, 1);
     EXPECT_EQ(bar[0].text, "&One");
     const auto& items = bar[0].items;
-    ASSERT_EQ(items.size(), 4u);
+    ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].text, "&New\tCtrl+N");
     EXPECT_EQ(items[0].id, 2);
     EXPECT_EQ(items[1].kind, TMenuEntry::Separator);
@@ -34,6 +35,9 @@ TEST(MenuResource, NestsPopupsAndKeepsTextsExactly) {
     ASSERT_EQ(items[2].items.size(), 1u);
     EXPECT_EQ(items[2].items[0].text, " 2 spaces # not a comment");
     EXPECT_EQ(items[3].text, "say \"hi\" \\");
+    EXPECT_FALSE(items[3].radio);
+    EXPECT_EQ(items[4].text, "Six");
+    EXPECT_TRUE(items[4].radio);
 }
 
 TEST(MenuResource, FaultsNameTheirLine) {
@@ -49,6 +53,11 @@ TEST(MenuResource, FaultsNameTheirLine) {
          "line 2: item needs an identifier and a text in quotes"},
         {"popup 1 \"A\"\n  item 2 B\nend\n",
          "line 2: item needs an identifier and a text in quotes"},
+        {"popup 1 \"A\"\n  item 2 \"B\" check\nend\n",
+         "line 2: an item's text is followed by radio or nothing"},
+        {"popup 1 \"A\"\n  item 2 \"B\" \"radio\"\nend\n",
+         "line 2: an item's text is followed by radio or nothing"},
+        {"popup 1 \"A\" radio\nend\n", "line 1: a popup ends with its text"},
         {"popup 1 \"A\n", "line 1: unterminated text"},
         {"popup 1 \"A\\q\"\n", "line 1: unknown escape \\q"},
         {"separator\n", "line 1: a separator stands alone in a popup"},
