@@ -66,7 +66,7 @@ void Put(std::uint64_t& slot, std::uint64_t w) {
 
 }  // namespace
 
-THashTable::THashTable(int bucketCount, int bucketSize)
+THashTable::THashTable(int count, int size)
     : cells(nullptr),
       indexKeys{},
       lockKeys{},
@@ -74,11 +74,11 @@ THashTable::THashTable(int bucketCount, int bucketSize)
       whiteIndexKey(0),
       blackLockKey(0),
       whiteLockKey(0),
-      bucketSize(bucketSize < 0 ? 0 : bucketSize),
+      bucketSize(size < 0 ? 0 : size),
       // A bucket index is key 1 modulo the count, so there is always at least one bucket.
-      bucketCount(bucketCount < 1             ? 1
-                  : bucketCount > MAX_BUCKETS ? MAX_BUCKETS
-                                              : bucketCount),
+      bucketCount(count < 1             ? 1
+                  : count > MAX_BUCKETS ? MAX_BUCKETS
+                                        : count),
       mask(0) {
     if ((this->bucketCount & (this->bucketCount - 1)) == 0) mask = unsigned(this->bucketCount - 1);
     // Zeroed memory is all empty cells; the system hands it out untouched until used.

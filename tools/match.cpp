@@ -106,7 +106,7 @@ class TMatch;
 // One pair of engine processes playing games one after the other.
 class TMatchWorker {
   public:
-    TMatchWorker(TMatch& match) : match(match) {}
+    TMatchWorker(TMatch& owner) : match(owner) {}
     void Run();
 
   private:
@@ -123,8 +123,8 @@ class TMatchWorker {
 
 class TMatch {
   public:
-    TMatch(const TMatchOptions& options, std::FILE* out)
-        : options(options), out(out), terminal(isatty(fileno(out)) != 0) {}
+    TMatch(const TMatchOptions& matchOptions, std::FILE* output)
+        : options(matchOptions), out(output), terminal(isatty(fileno(output)) != 0) {}
 
     bool Prepare(std::FILE* err);
     int Play(std::FILE* err);
