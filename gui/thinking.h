@@ -13,8 +13,8 @@
 // WaitForThinkingThread, which keeps serving the mailbox meanwhile.
 
 // The deepest search (Infinite, the 47-ply iteration, the plain search below it) uses about
-// 37 KB of stack in an optimised build and about 150 KB in a sanitizer build; 40960 bytes
-// would leave no room, so the thread gets 1 MiB.
+// 21 KB of stack in an optimised build and several times that in debug and sanitizer builds
+// (bench/gui/thinking_stack measures it); the thread gets ample room for all of them.
 const std::size_t THINKING_STACK_SIZE = 1 << 20;
 
 // Starts the computer's move for Turn in a new thread and returns at once; nothing while
