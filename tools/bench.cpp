@@ -8,11 +8,15 @@
 #include "movetext.h"
 #include "thinking.h"
 
-TBenchResult RunBench(TOutput& out) {
+TBenchResult RunBench(TOutput& out, const std::atomic<bool>* stop) {
     const int count = BENCH_POSITION_COUNT;
-    TBenchResult result{0, 0.0};
+    TBenchResult result{0, 0.0, false};
     TQuietProgress quiet;
     for (int i = 0; i < count; i++) {
+        if (stop != nullptr && stop->load()) {
+            result.stopped = true;
+            break;
+        }
         TPosition position;
         std::string error;
         ParseFen(BENCH_POSITIONS[i], position, error);
@@ -21,15 +25,23 @@ TBenchResult RunBench(TOutput& out) {
         const auto start = std::chrono::steady_clock::now();
         Think(position, TSearchLimits{LevelTime(7), BENCH_DEPTH}, outcome);
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        // A search cut short counts nothing.
+        if (stop != nullptr && stop->load()) {
+            result.stopped = true;
+            break;
+        }
         result.nodes += outcome.nodes;
         result.seconds += spent.count();
         out.Line("info bench " + std::to_string(i + 1) + "/" + std::to_string(count) + " depth " +
                  std::to_string(BENCH_DEPTH) + " nodes " + std::to_string(outcome.nodes) +
                  " bestmove " + FullMoveText(outcome.move));
     }
+    return result;
+}
+
+std::string BenchSummary(const TBenchResult& result) {
     const long long ms = (long long)(result.seconds * 1000.0);
     const long long rate = result.seconds > 0 ? (long long)(result.nodes / result.seconds) : 0;
-    out.Line("bench nodes " + std::to_string(result.nodes) + " time " + std::to_string(ms) +
-             " nps " + std::to_string(rate));
-    return result;
+    return "bench nodes " + std::to_string(result.nodes) + " time " + std::to_string(ms) + " nps " +
+           std::to_string(rate);
 }

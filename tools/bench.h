@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <string>
+
 #include "output.h"
 
 // Nominal depth of every bench search, in plies.
@@ -8,8 +11,14 @@ const int BENCH_DEPTH = 15;
 struct TBenchResult {
     long long nodes;  // the signature: the same on every run and machine
     double seconds;
+    bool stopped;  // ended early by the stop flag: the counts are partial
 };
 
 // Searches the fixed bench positions to BENCH_DEPTH, each on an emptied table, printing one
-// info line per position and then "bench nodes N time MS nps R".
-TBenchResult RunBench(TOutput& out);
+// info line per position searched to the end. When stop is given and becomes true, the
+// running search is ended (the caller also sets the searcher's stop request) and no further
+// position is searched.
+TBenchResult RunBench(TOutput& out, const std::atomic<bool>* stop = nullptr);
+
+// "bench nodes N time MS nps R".
+std::string BenchSummary(const TBenchResult& result);

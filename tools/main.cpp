@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "match") == 0) return MatchCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "bench") == 0 && argc == 2) {
         TOutput out(stdout);
-        RunBench(out);
+        out.Line(BenchSummary(RunBench(out)));
         return 0;
     }
     if ((std::strcmp(command, "pdn") == 0 && argc == 3) ||

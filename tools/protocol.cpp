@@ -101,7 +101,7 @@ bool TEngineProtocol::HandleLine(std::string_view line) {
         if (command != c.name) continue;
         // The search owns the move generator, the table and the searcher while it runs.
         if (Searching()) {
-            Error("busy: a search is running, send stop first");
+            Error(std::string("busy: ") + jobName + " is" + " running, send stop first");
         } else if (c.handler == nullptr) {
             if (!NextToken(rest).empty())
                 Error("fen takes no arguments");
@@ -209,8 +209,16 @@ void TEngineProtocol::CmdPerft(std::string_view args) {
     const std::string_view value = NextToken(args);
     if (!ParseNumber(value, 0, MAX_PERFT_DEPTH, depth) || !NextToken(args).empty())
         return Error("perft needs a depth from 0 to " + std::to_string(MAX_PERFT_DEPTH));
-    const long long leaves = Perft(position.Board, position.Turn, int(depth));
-    out.Line("perft " + std::to_string(depth) + " " + std::to_string(leaves));
+    // Deep counts take long: they run as a search does, and stop ends them without a count.
+    const TPosition start = position;
+    StartJob("perft", [this, start, depth] {
+        const long long leaves = Perft(start.Board, start.Turn, int(depth), &jobStop);
+        JobDone();
+        if (leaves < 0)
+            out.Line("info perft " + std::to_string(depth) + " stopped, no count");
+        else
+            out.Line("perft " + std::to_string(depth) + " " + std::to_string(leaves));
+    });
 }
 
 void TEngineProtocol::CmdEval(std::string_view args) {
@@ -220,7 +228,11 @@ void TEngineProtocol::CmdEval(std::string_view args) {
 
 void TEngineProtocol::CmdBench(std::string_view args) {
     if (!NextToken(args).empty()) return Error("bench takes no arguments");
-    RunBench(out);
+    StartJob("bench", [this] {
+        const TBenchResult result = RunBench(out, &jobStop);
+        JobDone();
+        out.Line(result.stopped ? "info bench stopped, no signature" : BenchSummary(result));
+    });
 }
 
 void TEngineProtocol::CmdNewGame(std::string_view args) {
@@ -260,30 +272,40 @@ void TEngineProtocol::ReapSearch() {
     if (timer.joinable()) timer.join();
 }
 
-void TEngineProtocol::StartSearch(const TSearchLimits& limits, int moveTimeMs) {
+template <class Body>
+void TEngineProtocol::StartJob(const char* name, Body body) {
     // Cleared here as well as by the searcher, so that a stop arriving before the search
     // has begun waits for this search's move instead of seeing the last one's flags.
     StopRequest.store(false);
     MoveReady.store(false);
+    jobStop.store(false);
     {
         std::lock_guard<std::mutex> lock(doneMutex);
         searchDone = false;
+        jobName = name;
     }
-    worker = std::thread(&TEngineProtocol::SearchThread, this, position, limits);
+    worker = std::thread(body);
+}
+
+void TEngineProtocol::JobDone() {
+    // Done before the answer is printed: a controller that reacts to it at once must not find
+    // the job still running. A command read meanwhile joins this thread, so it is answered
+    // after the job's last line.
+    std::lock_guard<std::mutex> lock(doneMutex);
+    searchDone = true;
+    doneSignal.notify_all();
+}
+
+void TEngineProtocol::StartSearch(const TSearchLimits& limits, int moveTimeMs) {
+    const TPosition start = position;
+    StartJob("a search", [this, start, limits] { SearchThread(start, limits); });
     if (moveTimeMs >= 0) timer = std::thread(&TEngineProtocol::TimerThread, this, moveTimeMs);
 }
 
 void TEngineProtocol::SearchThread(TPosition start, TSearchLimits limits) {
     TSearchOutcome outcome;
     Think(start, limits, outcome);
-    // Done before the answer is printed: a controller that reacts to bestmove at once must
-    // not find the search still running. A command read meanwhile joins this thread, so it
-    // is answered after bestmove.
-    {
-        std::lock_guard<std::mutex> lock(doneMutex);
-        searchDone = true;
-        doneSignal.notify_all();
-    }
+    JobDone();
     out.Line("info " + outcome.report);
     out.Line("bestmove " + FullMoveText(outcome.move));
 }
@@ -297,18 +319,18 @@ void TEngineProtocol::TimerThread(int moveTimeMs) {
     RequestStop();
 }
 
-// As Force Move: the stop is honoured once the search has a move ready. Until then (the
-// 2-ply search takes moments) the request waits, so that a stop is never lost.
+// As Force Move: a search's stop is honoured once it has a move ready. Until then (the 2-ply
+// search takes moments) the request waits, so that a stop is never lost. A perft or bench
+// sees jobStop; a bench's own searches are stopped as well, each once its move is ready, until
+// the bench has given up.
 void TEngineProtocol::RequestStop() {
+    jobStop.store(true);
     while (true) {
         {
             std::lock_guard<std::mutex> lock(doneMutex);
             if (searchDone) return;
         }
-        if (MoveReady.load()) {
-            StopRequest.store(true);
-            return;
-        }
+        if (MoveReady.load()) StopRequest.store(true);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }

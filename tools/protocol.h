@@ -27,6 +27,11 @@ class TEngineProtocol {
     bool Searching();
     void ReapSearch();
     void StartSearch(const TSearchLimits& limits, int moveTimeMs);
+    // Marks a job as running, then starts it on the worker thread.
+    template <class Body>
+    void StartJob(const char* name, Body body);
+    // The worker's job is done: commands are taken again. Called before its last line.
+    void JobDone();
     void RequestStop();
     void SearchThread(TPosition start, TSearchLimits limits);
     void TimerThread(int moveTimeMs);
@@ -49,4 +54,8 @@ class TEngineProtocol {
     std::mutex doneMutex;
     std::condition_variable doneSignal;
     bool searchDone = true;
+    // What the worker does ("a search", "perft", "bench"), for the busy answer.
+    const char* jobName = "a search";
+    // Ends a perft or bench early; a search's own stop is StopRequest.
+    std::atomic<bool> jobStop{false};
 };

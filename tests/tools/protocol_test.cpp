@@ -343,6 +343,43 @@ TEST_F(Protocol, MoveTimeEndsTheSearch) {
     EXPECT_NE(easy[easy.size() - 2].find("Depth:2/"), std::string::npos) << easy[easy.size() - 2];
 }
 
+// perft and bench run as a search runs: isready is answered at once, other commands are busy,
+// and stop ends them with a line that gives no count.
+TEST_F(Protocol, PerftAndBenchObeyStopAndIsReady) {
+    const struct {
+        const char* command;
+        const char* busy;
+        const char* stopped;
+    } cases[] = {
+        {"perft 20", "error busy: perft is running, send stop first",
+         "info perft 20 stopped, no count"},
+        {"bench", "error busy: bench is running, send stop first",
+         "info bench stopped, no signature"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        engine.Send(c.command);
+        engine.Send("isready");
+        engine.Send("position startpos");
+        std::vector<std::string> answers;
+        while (answers.size() < 2) {
+            auto line = engine.ReadLine();
+            ASSERT_TRUE(line.has_value());
+            if (!StartsWith(*line, "info bench ")) answers.push_back(*line);
+        }
+        EXPECT_EQ(answers, (std::vector<std::string>{"readyok", c.busy}));
+        engine.Send("stop");
+        std::string last;
+        while (auto line = engine.ReadLine()) {
+            last = *line;
+            EXPECT_FALSE(StartsWith(last, "perft 20 ") || StartsWith(last, "bench nodes")) << last;
+            if (!StartsWith(last, "info bench ")) break;
+        }
+        EXPECT_EQ(last, c.stopped);
+        EXPECT_EQ(Ask("perft 2"), "perft 2 49");
+    }
+}
+
 // Several searchers: the main one prints the progress lines, the move is legal, a stop ends all.
 TEST_F(Protocol, EightThreadsSearchAndStop) {
     engine.Send("threads 8");
@@ -366,16 +403,31 @@ TEST(ProtocolSession, EndsCleanlyAndPlaysTheRunningSearchsMove) {
         bool searching;
         bool quit;  // else end of input
         const char* threads;
-    } cases[] = {{false, false, "1"}, {false, true, "1"}, {true, false, "1"},
-                 {true, true, "1"},   {true, false, "8"}, {true, true, "8"}};
+        const char* job = nullptr;  // a perft or bench running at the end
+    } cases[] = {{false, false, "1"},
+                 {false, true, "1"},
+                 {true, false, "1"},
+                 {true, true, "1"},
+                 {true, false, "8"},
+                 {true, true, "8"},
+                 {false, false, "1", "perft 20"},
+                 {false, true, "1", "perft 20"},
+                 {false, false, "1", "bench"},
+                 {false, true, "1", "bench"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.searching ? "searching, " : "idle, ") +
-                     (c.quit ? "quit" : "end of input") + ", threads " + c.threads);
+                     (c.quit ? "quit" : "end of input") + ", threads " + c.threads + ", " +
+                     (c.job != nullptr ? c.job : "no job"));
         EngineProcess engine({"--threads", c.threads});
         ASSERT_TRUE(engine.Started());
         if (c.searching) {
             engine.Send("go infinite");
             ASSERT_TRUE(StartsWith(engine.ReadLine().value_or(""), "info Best "));
+        }
+        if (c.job != nullptr) {
+            engine.Send(c.job);
+            engine.Send("isready");
+            ASSERT_EQ(engine.ReadLine().value_or(""), "readyok");
         }
         if (c.quit) {
             engine.Send("quit");
@@ -389,6 +441,9 @@ TEST(ProtocolSession, EndsCleanlyAndPlaysTheRunningSearchsMove) {
         if (c.searching) {
             ASSERT_FALSE(rest.empty());
             EXPECT_TRUE(StartsWith(rest.back(), "bestmove ")) << rest.back();
+        } else if (c.job != nullptr) {
+            ASSERT_FALSE(rest.empty());
+            EXPECT_NE(rest.back().find(" stopped, no "), std::string::npos) << rest.back();
         } else {
             EXPECT_TRUE(rest.empty());
         }
