@@ -118,9 +118,10 @@ TEST(SharedTable, EntriesAreNeverTorn) {
         e.fresh = 1;
         return e;
     };
+    // The writers go on until the reader has seen enough hits, however the threads are run.
     std::atomic<bool> done{false};
     auto writer = [&](int base) {
-        for (int i = 0; i < 200000; i++) {
+        for (int i = 0; !done.load(); i++) {
             THashEntry e = entryOf(base + i % 7);
             table.Add(e, 0);
             if (i % 64 == 0) table.ReduceDepth();  // every slot written again, whole
@@ -128,7 +129,7 @@ TEST(SharedTable, EntriesAreNeverTorn) {
     };
     long long hits = 0, torn = 0;
     std::thread reader([&] {
-        while (!done.load()) {
+        for (long long round = 0; hits < 20000 && round < 50000000; round++) {
             for (int lock : {1000, 1003, 2000, 2005}) {
                 THashEntry e;
                 e.lock = lock;
@@ -145,10 +146,10 @@ TEST(SharedTable, EntriesAreNeverTorn) {
         }
     });
     std::thread a(writer, 1000), b(writer, 2000);
+    reader.join();
+    done = true;
     a.join();
     b.join();
-    done = true;
-    reader.join();
     EXPECT_EQ(torn, 0);
     EXPECT_GT(hits, 0);
 }
