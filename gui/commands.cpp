@@ -123,6 +123,9 @@ void TQuorlWindow::CmFileSaveAs() {
 void TQuorlWindow::SaveFile() {
     // The whole file is made first and then put in place of the old one, so that a write
     // that fails half way (a full disk) never spoils a saved game.
+    // In setup mode the record holds no moves; what is saved is the position being set up,
+    // also before its first edit.
+    if (GameStatus.SetupMode) GameRecord.InitGame(GameStatus.Board, GameStatus.Turn);
     std::ostringstream bytes(std::ios::binary);
     if (IsPdnName(FileData->FileName))
         WritePdn(GameRecord, bytes);

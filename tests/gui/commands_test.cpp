@@ -809,6 +809,21 @@ TEST_F(CommandsTest, AGamePlayedAfterLeavingSetupModeSavesAndReopensAsPlayed) {
     EXPECT_EQ(GameStatus.Turn, side);
 }
 
+TEST_F(CommandsTest, SavingInSetupModeSavesThePositionOnTheBoard) {
+    PlayMoves(3);
+    Window().Changed = false;
+    ViaMenu(CM_BOARDSETUP);  // no edit yet
+    const std::vector<int> shown = Board(GameStatus.Board);
+    ChooseFile(Path("setup.qrl"));
+    ViaMenu(CM_FILESAVE);
+    EXPECT_EQ(StatusBar->GetText(), "game saved ~ 0 moves");
+    EXPECT_TRUE(GameStatus.SetupMode);
+    ViaMenu(CM_FILENEW);
+    ViaMenu(CM_FILEOPEN);
+    EXPECT_EQ(Board(GameStatus.Board), shown);
+    EXPECT_EQ(GameStatus.Turn, WHITE);
+}
+
 TEST_F(CommandsTest, InvertBoardByKeyMenuAndButton) {
     ViaKey(Qt::Key_I, Qt::ControlModifier);
     EXPECT_TRUE(GameStatus.InvertBoard);
