@@ -43,14 +43,14 @@ bool IsPdnName(const std::string& name) {
 
 }  // namespace
 
-// Game popup.
-
 void TQuorlWindow::EndDrag() {
     if (GameStatus.MouseCursor != IDC_WHITEMAN) return;
     PutLiftedPieceBack();
     GameStatus.MouseCursor = 0;
     SetCursor(nullptr, IDC_ARROW);
 }
+
+// Game popup.
 
 void TQuorlWindow::CmFileNew() {
     if (GameStatus.Thinking) return;
@@ -86,9 +86,7 @@ void TQuorlWindow::OpenFile() {
             std::string error;
             if (!ReadPdn(in, GameRecord, error)) {
                 const std::string text =
-                    "The file you tried to open is not a PDN game Quorl can "
-                    "read.\n" +
-                    error;
+                    "The file you tried to open is not a PDN game Quorl can read.\n" + error;
                 MessageBox(text.c_str(), "Information", MB_OK | MB_ICONINFORMATION);
                 GameRecord.Flush();
             }
@@ -121,11 +119,11 @@ void TQuorlWindow::CmFileSaveAs() {
 }
 
 void TQuorlWindow::SaveFile() {
-    // The whole file is made first and then put in place of the old one, so that a write
-    // that fails half way (a full disk) never spoils a saved game.
     // In setup mode the record holds no moves; what is saved is the position being set up,
     // also before its first edit.
     if (GameStatus.SetupMode) GameRecord.InitGame(GameStatus.Board, GameStatus.Turn);
+    // The whole file is made first and then put in place of the old one, so that a write
+    // that fails half way (a full disk) never spoils a saved game.
     std::ostringstream bytes(std::ios::binary);
     if (IsPdnName(FileData->FileName))
         WritePdn(GameRecord, bytes);
