@@ -1,6 +1,7 @@
 #include <cassert>
 #include <climits>
 
+#include "endgame.h"
 #include "hashtable.h"
 #include "killers.h"
 #include "searchconst.h"
@@ -243,6 +244,9 @@ int TSearcher::AlphaBetaHash(int* board, int depth, TPlayer player, int alpha, i
         if (entry.bound == BOUND_LOWER && score >= beta) return score;
         if (entry.bound == BOUND_UPPER && score <= alpha) return score;
     }
+
+    int known;
+    if (EndgameProbe.Probe && EndgameScore(board, player, material, ply, known)) return known;
 
     TMoveList& list = moveLists[ply];
     Generator->MakeMoveList(board, player, &list);

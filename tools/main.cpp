@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench.h"
+#include "egdbtool.h"
 #include "match.h"
 #include "output.h"
 #include "pdn.h"
@@ -22,6 +23,9 @@ int Usage() {
         "       quorl-engine pdn FILE.qrl         print a game file as PDN\n"
         "       quorl-engine qrl FILE.pdn OUT.qrl convert the first PDN game to a game file\n"
         "       quorl-engine match --engine CMD --engine CMD --games N --movetime MS ...\n"
+        "       quorl-engine --egdb DIR           the protocol with the endgame databases in DIR\n"
+        "       quorl-engine egdb build DIR [--pieces N] [--threads T]\n"
+        "                                         build the endgame databases\n"
         "options before bench or the protocol: --threads N (1-256), --hash MB (1-65536)\n",
         stderr);
     return 2;
@@ -47,9 +51,10 @@ bool ReadLine(std::streambuf* in, std::string& line, bool& tooLong) {
     return any;
 }
 
-int Session() {
+int Session(const char* egdbDir) {
     TOutput out(stdout);
     TEngineProtocol protocol(out);
+    if (egdbDir) EgdbOpen(egdbDir, out);
     std::string line;
     bool tooLong = false;
     while (ReadLine(std::cin.rdbuf(), line, tooLong)) {
@@ -103,7 +108,9 @@ bool ApplyOptions(int& argc, char**& argv) {
 
 int main(int argc, char** argv) {
     if (!ApplyOptions(argc, argv)) return 2;
-    if (argc == 1) return Session();
+    if (argc == 1) return Session(nullptr);
+    if (argc == 3 && std::strcmp(argv[1], "--egdb") == 0) return Session(argv[2]);
+    if (std::strcmp(argv[1], "egdb") == 0) return EgdbCommandLine(argc, argv);
     const char* command = argv[1];
     if (std::strcmp(command, "match") == 0) return MatchCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "bench") == 0 && argc == 2) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench.h"
+#include "egdbtool.h"
 #include "movegen.h"
 #include "movetext.h"
 #include "perft.h"
@@ -79,6 +80,14 @@ bool TEngineProtocol::HandleLine(std::string_view line) {
     }
     if (command == "stop") {
         if (Searching()) RequestStop();
+        return true;
+    }
+
+    if (IsEgdbCommand(command)) {
+        if (Searching())
+            Error("busy: a search is running, send stop first");
+        else
+            EgdbCommand(command, rest, position, out);
         return true;
     }
 

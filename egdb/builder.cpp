@@ -1,0 +1,349 @@
+#include "builder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "index.h"
+#include "movegen.h"
+#include "slicefile.h"
+
+namespace {
+
+// Working values: unknown until settled; what is still unknown at the end is a draw.
+enum : uint8_t { UNSETTLED = 0, WIN = 1, LOSS = 2, DRAW = 3 };
+
+struct TBuildSlice {
+    explicit TBuildSlice(const TSliceKey& key)
+        : index(key), values(new std::atomic<uint8_t>[index.Size()]) {
+        for (uint64_t i = 0; i < index.Size(); i++)
+            values[i].store(UNSETTLED, std::memory_order_relaxed);
+    }
+    TSliceIndex index;
+    std::unique_ptr<std::atomic<uint8_t>[]> values;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// Order of building within one number of pieces: fewer men first, then the leading ranks'
+// sum from the far rows back. Slices of one stage never lead into each other but through a
+// pair's exchange of the move.
+int Stage(const TSliceKey& key) {
+    return (key.moverMen + key.otherMen) * 64 + (14 - key.moverRank - key.otherRank);
+}
+
+class TBuilder {
+  public:
+    TBuilder(const TEgdbBuildOptions& buildOptions, TEgdbBuildReport& buildReport)
+        : options(buildOptions), report(buildReport), byCode(EGDB_KEY_COUNT, nullptr) {}
+
+    bool Run(std::string& why);
+
+  private:
+    bool BuildUnit(TBuildSlice* a, TBuildSlice* b, int threads, std::string& why);
+    bool BuildGroup(const std::vector<TSliceKey>& group, std::string& why);
+    bool LoadFinished(TBuildSlice* slice);
+    bool Save(TBuildSlice* slice, std::string& why);
+    // One pass over a slice: settles what its successors now decide. Returns positions settled.
+    uint64_t Pass(TBuildSlice* slice, int threads);
+    uint8_t Evaluate(TBuildSlice* slice, uint64_t index, class TMoveGenerator& generator,
+                     TMoveList& list);
+    uint8_t Lookup(const int* board) const;
+    void ShowProgress(bool last);
+
+    const TEgdbBuildOptions& options;
+    TEgdbBuildReport& report;
+    std::vector<std::unique_ptr<TBuildSlice>> slices;
+    std::vector<TBuildSlice*> byCode;
+
+    // Progress: positions of settled slices and of the current unit's first pass.
+    uint64_t total = 0;
+    std::atomic<uint64_t> done{0};
+    uint64_t skipped = 0;
+    std::mutex progressMutex;
+    std::string current;
+    Clock::time_point start;
+};
+
+uint8_t TBuilder::Lookup(const int* board) const {
+    TEgdbPosition position;
+    EgdbFromBoard(board, WHITE, position);
+    const TSliceKey& key = position.key;
+    if (key.moverMen + key.moverKings == 0) return LOSS;
+    const TBuildSlice* slice = byCode[size_t(key.Code())];
+    return slice->values[slice->index.Index(position)].load(std::memory_order_relaxed);
+}
+
+uint8_t TBuilder::Evaluate(TBuildSlice* slice, uint64_t index, class TMoveGenerator& generator,
+                           TMoveList& list) {
+    TEgdbPosition position;
+    slice->index.Position(index, position);
+    int board[BOARD_SIZE];
+    EgdbToBoard(position, board);
+    generator.MakeMoveList(board, BLACK, &list);
+    if (list.NumMoves == 0) return LOSS;
+    bool allWon = true;
+    for (int i = 0; i < list.NumMoves; i++) {
+        int child[BOARD_SIZE];
+        for (int s = 0; s < BOARD_SIZE; s++) child[s] = board[s];
+        generator.MakeMove(list.Moves[i], child);
+        const uint8_t v = Lookup(child);
+        if (v == LOSS) return WIN;
+        if (v != WIN) allWon = false;
+    }
+    return allWon ? LOSS : UNSETTLED;
+}
+
+uint64_t TBuilder::Pass(TBuildSlice* slice, int threads) {
+    const uint64_t size = slice->index.Size();
+    const uint64_t chunk = 4096;
+    std::atomic<uint64_t> next{0};
+    std::atomic<uint64_t> settled{0};
+    auto work = [&] {
+        class TMoveGenerator generator;
+        TMoveList list;
+        uint64_t mine = 0;
+        for (;;) {
+            const uint64_t begin = next.fetch_add(chunk);
+            if (begin >= size) break;
+            const uint64_t end = begin + chunk < size ? begin + chunk : size;
+            for (uint64_t i = begin; i < end; i++) {
+                if (slice->values[i].load(std::memory_order_relaxed) != UNSETTLED) continue;
+                const uint8_t v = Evaluate(slice, i, generator, list);
+                if (v != UNSETTLED) {
+                    slice->values[i].store(v, std::memory_order_relaxed);
+                    mine++;
+                }
+            }
+        }
+        settled += mine;
+    };
+    if (size < 4 * chunk) threads = 1;
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; t++) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    return settled.load();
+}
+
+bool TBuilder::LoadFinished(TBuildSlice* slice) {
+    std::vector<uint8_t> packed;
+    std::string why;
+    const uint64_t size = slice->index.Size();
+    if (!ReadSliceFile(SlicePath(options.dir, slice->index.Key()), slice->index.Key(), size, packed,
+                       why))
+        return false;
+    for (uint64_t i = 0; i < size; i++) {
+        const TEgdbValue v = EgdbValueAt(packed.data(), i);
+        if (v == EGDB_UNKNOWN) return false;
+        slice->values[i].store(v == EGDB_WIN    ? WIN
+                               : v == EGDB_LOSS ? LOSS
+                                                : DRAW,
+                               std::memory_order_relaxed);
+    }
+    return true;
+}
+
+bool TBuilder::Save(TBuildSlice* slice, std::string& why) {
+    const uint64_t size = slice->index.Size();
+    std::vector<uint8_t> packed(size_t((size + 3) / 4), 0);
+    for (uint64_t i = 0; i < size; i++) {
+        const uint8_t v = slice->values[i].load(std::memory_order_relaxed);
+        const uint8_t code = v == WIN ? EGDB_WIN : v == LOSS ? EGDB_LOSS : EGDB_DRAW;
+        packed[i >> 2] |= uint8_t(code << ((i & 3) * 2));
+    }
+    const std::string path = SlicePath(options.dir, slice->index.Key());
+    if (WriteSliceFile(path, slice->index.Key(), size, packed, why)) return true;
+    why = "cannot write " + path + ": " + why;
+    return false;
+}
+
+// The slices of one unit depend only on each other and on slices settled before them.
+bool TBuilder::BuildUnit(TBuildSlice* a, TBuildSlice* b, int threads, std::string& why) {
+    const uint64_t size = a->index.Size() + (b ? b->index.Size() : 0);
+    if (LoadFinished(a) && (b == nullptr || LoadFinished(b))) {
+        std::lock_guard<std::mutex> lock(progressMutex);
+        report.slicesKept += b ? 2 : 1;
+        skipped += size;
+        done += size;
+        return true;
+    }
+    {
+        char name[32];
+        a->index.Key().FileName(name, sizeof name);
+        std::lock_guard<std::mutex> lock(progressMutex);
+        current = name;
+    }
+    for (;;) {
+        uint64_t settled = Pass(a, threads);
+        if (b) settled += Pass(b, threads);
+        if (settled == 0) break;
+    }
+    for (TBuildSlice* s : {a, b}) {
+        if (s == nullptr) continue;
+        for (uint64_t i = 0; i < s->index.Size(); i++)
+            if (s->values[i].load(std::memory_order_relaxed) == UNSETTLED)
+                s->values[i].store(DRAW, std::memory_order_relaxed);
+        if (!Save(s, why)) return false;
+    }
+    std::lock_guard<std::mutex> lock(progressMutex);
+    report.slicesBuilt += b ? 2 : 1;
+    report.positions += size;
+    done += size;
+    return true;
+}
+
+void TBuilder::ShowProgress(bool last) {
+    if (options.progress == nullptr) return;
+    const uint64_t d = done.load();
+    const double fraction = total ? double(d) / double(total) : 1.0;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    std::string slice;
+    uint64_t kept;
+    {
+        std::lock_guard<std::mutex> lock(progressMutex);
+        slice = current;
+        kept = skipped;
+    }
+    const double rate = d > kept ? double(d - kept) / elapsed : 0;
+    const double left = rate > 0 ? double(total - d) / rate : 0;
+    const int width = 30, filled = int(fraction * width);
+    std::string bar(size_t(filled), '#');
+    bar.append(size_t(width - filled), '.');
+    std::fprintf(options.progress, "\r[%s] %3d%%  %-16s  %d:%02d left ", bar.c_str(),
+                 int(fraction * 100), slice.c_str(), int(left) / 60, int(left) % 60);
+    if (last) std::fputc('\n', options.progress);
+    std::fflush(options.progress);
+}
+
+// Large units one after another with every thread on each pass, then the small ones side by
+// side, a thread each.
+bool TBuilder::BuildGroup(const std::vector<TSliceKey>& group, std::string& why) {
+    std::vector<std::pair<TBuildSlice*, TBuildSlice*>> units;
+    std::vector<bool> taken(group.size(), false);
+    for (size_t i = 0; i < group.size(); i++) {
+        if (taken[i]) continue;
+        const TSliceKey swapped = group[i].Swapped();
+        for (size_t j = i; j < group.size(); j++)
+            if (group[j] == swapped) taken[j] = true;
+        TBuildSlice* a = byCode[size_t(group[i].Code())];
+        TBuildSlice* b = swapped == group[i] ? nullptr : byCode[size_t(swapped.Code())];
+        units.emplace_back(a, b);
+    }
+    auto size = [](const std::pair<TBuildSlice*, TBuildSlice*>& u) {
+        return u.first->index.Size() + (u.second ? u.second->index.Size() : 0);
+    };
+    // A unit too big to share a thread with the others gets them all; the rest go largest
+    // first, so that no long one starts last.
+    uint64_t groupSize = 0;
+    for (const auto& u : units) groupSize += size(u);
+    const uint64_t large = std::max<uint64_t>(1 << 16, groupSize / uint64_t(4 * options.threads));
+    std::stable_sort(units.begin(), units.end(),
+                     [&](const auto& x, const auto& y) { return size(x) > size(y); });
+    std::vector<std::pair<TBuildSlice*, TBuildSlice*>> small;
+    for (const auto& u : units) {
+        if (size(u) < large || options.threads == 1) {
+            small.push_back(u);
+        } else if (!BuildUnit(u.first, u.second, options.threads, why)) {
+            return false;
+        }
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex whyMutex;
+    auto work = [&] {
+        for (size_t i = next++; i < small.size() && !failed; i = next++) {
+            std::string mine;
+            if (!BuildUnit(small[i].first, small[i].second, 1, mine)) {
+                std::lock_guard<std::mutex> lock(whyMutex);
+                if (!failed.exchange(true)) why = mine;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    const size_t workers = std::min(small.size(), size_t(options.threads));
+    for (size_t t = 1; t < workers; t++) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    return !failed;
+}
+
+bool TBuilder::Run(std::string& why) {
+    start = Clock::now();
+    ::mkdir(options.dir.c_str(), 0755);
+    struct stat info;
+    if (::stat(options.dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        why = "cannot make the folder " + options.dir;
+        return false;
+    }
+    // Every slice up to the requested size, so that each unit finds its successors.
+    for (int pieces = 1; pieces <= options.pieces; pieces++)
+        for (const TSliceKey& key : EgdbSlices(pieces)) {
+            slices.push_back(std::make_unique<TBuildSlice>(key));
+            byCode[size_t(key.Code())] = slices.back().get();
+            if (pieces < options.pieces || options.topMen < 0 ||
+                key.moverMen + key.otherMen <= options.topMen)
+                total += slices.back()->index.Size();
+        }
+    std::atomic<bool> finished{false};
+    std::mutex waitMutex;
+    std::condition_variable wake;
+    std::thread painter;
+    if (options.progress)
+        painter = std::thread([&] {
+            std::unique_lock<std::mutex> lock(waitMutex);
+            while (!wake.wait_for(lock, std::chrono::milliseconds(250),
+                                  [&] { return finished.load(); }))
+                ShowProgress(false);
+        });
+
+    bool ok = true;
+    for (int pieces = 1; ok && pieces <= options.pieces; pieces++) {
+        // Fewer men first: a man that is crowned leads into a slice with one man less. Within a
+        // material, the leading men's ranks from the far row back, since men only advance.
+        std::vector<TSliceKey> keys = EgdbSlices(pieces);
+        if (pieces == options.pieces && options.topMen >= 0)
+            std::erase_if(
+                keys, [&](const TSliceKey& k) { return k.moverMen + k.otherMen > options.topMen; });
+        std::stable_sort(keys.begin(), keys.end(), [](const TSliceKey& x, const TSliceKey& y) {
+            return Stage(x) < Stage(y);
+        });
+        // Units of one count of men and one sum of leading ranks depend only on earlier ones.
+        std::vector<TSliceKey> group;
+        for (size_t i = 0; ok && i < keys.size(); i++) {
+            group.push_back(keys[i]);
+            const bool last = i + 1 == keys.size() || Stage(keys[i + 1]) != Stage(keys[i]);
+            if (last) {
+                ok = BuildGroup(group, why);
+                group.clear();
+            }
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(waitMutex);
+        finished = true;
+    }
+    wake.notify_all();
+    if (painter.joinable()) painter.join();
+    if (ok) ShowProgress(true);
+    report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return ok;
+}
+
+}  // namespace
+
+bool EgdbBuild(const TEgdbBuildOptions& options, TEgdbBuildReport& report, std::string& why) {
+    if (options.pieces < 1 || options.pieces > EGDB_MAX_PIECES) {
+        why = "pieces must be from 1 to " + std::to_string(EGDB_MAX_PIECES);
+        return false;
+    }
+    TBuilder builder(options, report);
+    return builder.Run(why);
+}

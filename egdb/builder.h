@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct TEgdbBuildOptions {
+    std::string dir;
+    int pieces = 5;
+    int threads = 1;
+    FILE* progress = nullptr;  // a terminal to draw the progress bar on, or null
+    // Of the largest number of pieces, only the slices with at most this many men (-1: all);
+    // a quick partial build, e.g. the kings-only endings.
+    int topMen = -1;
+};
+
+struct TEgdbBuildReport {
+    int slicesBuilt = 0;
+    int slicesKept = 0;  // already built and verified, not built again
+    unsigned long long positions = 0;
+    double seconds = 0;
+};
+
+// Builds, by retrograde analysis, win, loss or draw for the side to move in every position of
+// up to `pieces` pieces. False with the reason when a slice cannot be read or written.
+bool EgdbBuild(const TEgdbBuildOptions& options, TEgdbBuildReport& report, std::string& why);

@@ -1,0 +1,266 @@
+#include "index.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct TBinomials {
+    uint64_t c[33][33] = {};
+    constexpr TBinomials() {
+        for (int n = 0; n <= 32; n++) {
+            c[n][0] = 1;
+            for (int k = 1; k <= n; k++) c[n][k] = c[n - 1][k - 1] + (k <= n - 1 ? c[n - 1][k] : 0);
+        }
+    }
+};
+constexpr TBinomials Binomials;
+
+inline uint64_t C(int n, int k) {
+    if (k < 0 || n < 0 || k > n) return 0;
+    return Binomials.c[n][k];
+}
+
+// Place of a mover's man in its order of advance: the crowning row's neighbour comes last.
+inline int MoverManOrder(int square) {
+    return 4 * (7 - square / 4) + square % 4;
+}
+inline int MoverManSquare(int order) {
+    return 4 * (7 - order / 4) + order % 4;
+}
+
+void Sort(int* values, int n) {
+    std::sort(values, values + n);
+}
+
+// Colex rank of an ascending combination.
+uint64_t Colex(const int* c, int n) {
+    uint64_t rank = 0;
+    for (int k = 0; k < n; k++) rank += C(c[k], k + 1);
+    return rank;
+}
+
+// The ascending combination of n elements with the given colex rank.
+void Uncolex(uint64_t rank, int n, int* c) {
+    for (int k = n; k >= 1; k--) {
+        int x = k - 1;
+        while (C(x + 1, k) <= rank) x++;
+        rank -= C(x, k);
+        c[k - 1] = x;
+    }
+}
+
+// Squeezes ascending values past the ascending taken values below them.
+void Squeeze(int* values, int n, const int* taken, int takenCount) {
+    for (int i = 0; i < n; i++) {
+        int below = 0;
+        for (int j = 0; j < takenCount; j++)
+            if (taken[j] < values[i]) below++;
+        values[i] -= below;
+    }
+}
+
+void Unsqueeze(int* values, int n, const int* taken, int takenCount) {
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < takenCount; j++)
+            if (taken[j] <= values[i]) values[i]++;
+}
+
+}  // namespace
+
+uint64_t EgdbBinomial(int n, int k) {
+    return C(n, k);
+}
+
+int EgdbSquare(int internal) {
+    if (internal < 10 || internal > 44 || internal == 18 || internal == 27 || internal == 36)
+        return -1;
+    return internal - 10 - (internal - 10) / 9;
+}
+
+void TSliceKey::FileName(char* out, int size) const {
+    auto rank = [](int r) { return r == EGDB_NO_MEN ? '-' : char('0' + r); };
+    std::snprintf(out, size_t(size), "db%d%d%d%d-%c%c.egdb", moverMen, moverKings, otherMen,
+                  otherKings, rank(moverRank), rank(otherRank));
+}
+
+std::vector<TSliceKey> EgdbSlices(int pieces) {
+    std::vector<TSliceKey> slices;
+    for (int mm = 0; mm <= pieces; mm++)
+        for (int mk = 0; mm + mk <= pieces; mk++)
+            for (int om = 0; mm + mk + om <= pieces; om++) {
+                const int ok = pieces - mm - mk - om;
+                for (int rm = mm ? 0 : EGDB_NO_MEN; rm <= (mm ? 6 : EGDB_NO_MEN); rm++)
+                    for (int ro = om ? 0 : EGDB_NO_MEN; ro <= (om ? 6 : EGDB_NO_MEN); ro++) {
+                        const TSliceKey key{mm, mk, om, ok, rm, ro};
+                        if (TSliceIndex(key).Size() > 0) slices.push_back(key);
+                    }
+            }
+    return slices;
+}
+
+bool EgdbFromBoard(const int* board, TPlayer player, TEgdbPosition& position) {
+    TSliceKey& key = position.key;
+    key = TSliceKey{};
+    int moverRank = -1, otherRank = -1;
+    for (int s = 10; s <= 44; s++) {
+        const int code = board[s];
+        if (!IsPiece(code)) continue;
+        int square = EgdbSquare(s);
+        const bool mover = BelongsTo(code, player);
+        if (player == WHITE) square = 31 - square;
+        if (key.Pieces() == EGDB_MAX_PIECES) return false;
+        if (code <= 1) {
+            if (mover)
+                position.moverKings[key.moverKings++] = square;
+            else
+                position.otherKings[key.otherKings++] = square;
+        } else if (mover) {
+            if (square < 4) return false;
+            position.moverMen[key.moverMen++] = square;
+            moverRank = std::max(moverRank, 7 - square / 4);
+        } else {
+            if (square >= 28) return false;
+            position.otherMen[key.otherMen++] = square;
+            otherRank = std::max(otherRank, square / 4);
+        }
+    }
+    key.moverRank = moverRank < 0 ? EGDB_NO_MEN : moverRank;
+    key.otherRank = otherRank < 0 ? EGDB_NO_MEN : otherRank;
+    return true;
+}
+
+void EgdbToBoard(const TEgdbPosition& position, int* board) {
+    for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
+    for (int i = 0; i < 32; i++) board[EgdbInternal(i)] = EMPTY;
+    const TSliceKey& key = position.key;
+    for (int i = 0; i < key.moverMen; i++) board[EgdbInternal(position.moverMen[i])] = BMAN;
+    for (int i = 0; i < key.moverKings; i++) board[EgdbInternal(position.moverKings[i])] = BKING;
+    for (int i = 0; i < key.otherMen; i++) board[EgdbInternal(position.otherMen[i])] = WMAN;
+    for (int i = 0; i < key.otherKings; i++) board[EgdbInternal(position.otherKings[i])] = WKING;
+}
+
+TSliceIndex::TSliceIndex(const TSliceKey& sliceKey) : key(sliceKey), size(0) {
+    const int free = 32 - key.moverMen - key.otherMen;
+    moverKingsCount = C(free, key.moverKings);
+    kingsCount = moverKingsCount * C(free - key.moverKings, key.otherKings);
+
+    uint64_t moverConfigs = 1;
+    if (key.moverMen > 0)
+        moverConfigs = C(4 * key.moverRank + 4, key.moverMen) - C(4 * key.moverRank, key.moverMen);
+    menOffset.resize(size_t(moverConfigs) + 1);
+    menOffset[0] = 0;
+    int orders[EGDB_MAX_PIECES], men[EGDB_MAX_PIECES];
+    for (uint64_t i = 0; i < moverConfigs; i++) {
+        if (key.moverMen > 0) {
+            Uncolex(i + C(4 * key.moverRank, key.moverMen), key.moverMen, orders);
+            for (int k = 0; k < key.moverMen; k++) men[k] = MoverManSquare(orders[k]);
+        }
+        menOffset[i + 1] = menOffset[i] + OtherMenCount(men);
+    }
+    size = menOffset[moverConfigs] * kingsCount;
+}
+
+// Squares the other side's men may take below their leading rank, less those the mover's
+// men hold; f of them on the leading rank itself.
+uint64_t TSliceIndex::OtherMenCount(const int* moverMen) const {
+    if (key.otherMen == 0) return 1;
+    const int limit = 4 * key.otherRank + 4;
+    int taken = 0, takenLast = 0;
+    for (int k = 0; k < key.moverMen; k++) {
+        if (moverMen[k] < limit) taken++;
+        if (moverMen[k] / 4 == key.otherRank) takenLast++;
+    }
+    const int available = limit - taken;
+    const int last = 4 - takenLast;
+    return C(available, key.otherMen) - C(available - last, key.otherMen);
+}
+
+uint64_t TSliceIndex::OtherMenIndex(const int* moverMen, const int* otherMen) const {
+    if (key.otherMen == 0) return 0;
+    const int limit = 4 * key.otherRank + 4;
+    int taken[EGDB_MAX_PIECES], takenCount = 0, takenLast = 0;
+    for (int k = 0; k < key.moverMen; k++) {
+        if (moverMen[k] < limit) taken[takenCount++] = moverMen[k];
+        if (moverMen[k] / 4 == key.otherRank) takenLast++;
+    }
+    int c[EGDB_MAX_PIECES];
+    for (int k = 0; k < key.otherMen; k++) c[k] = otherMen[k];
+    Sort(c, key.otherMen);
+    Squeeze(c, key.otherMen, taken, takenCount);
+    const int available = limit - takenCount;
+    return Colex(c, key.otherMen) - C(available - (4 - takenLast), key.otherMen);
+}
+
+uint64_t TSliceIndex::Index(const TEgdbPosition& p) const {
+    int orders[EGDB_MAX_PIECES];
+    uint64_t moverIndex = 0;
+    if (key.moverMen > 0) {
+        for (int k = 0; k < key.moverMen; k++) orders[k] = MoverManOrder(p.moverMen[k]);
+        Sort(orders, key.moverMen);
+        moverIndex = Colex(orders, key.moverMen) - C(4 * key.moverRank, key.moverMen);
+    }
+    const uint64_t men = menOffset[moverIndex] + OtherMenIndex(p.moverMen, p.otherMen);
+
+    int allMen[2 * EGDB_MAX_PIECES], menCount = 0;
+    for (int k = 0; k < key.moverMen; k++) allMen[menCount++] = p.moverMen[k];
+    for (int k = 0; k < key.otherMen; k++) allMen[menCount++] = p.otherMen[k];
+    Sort(allMen, menCount);
+    int mk[EGDB_MAX_PIECES], ok[EGDB_MAX_PIECES];
+    for (int k = 0; k < key.moverKings; k++) mk[k] = p.moverKings[k];
+    Sort(mk, key.moverKings);
+    for (int k = 0; k < key.otherKings; k++) ok[k] = p.otherKings[k];
+    Sort(ok, key.otherKings);
+    // The other's kings skip the mover's kings as well as the men.
+    int taken[2 * EGDB_MAX_PIECES];
+    int takenCount = 0;
+    for (int k = 0; k < menCount; k++) taken[takenCount++] = allMen[k];
+    for (int k = 0; k < key.moverKings; k++) taken[takenCount++] = mk[k];
+    Squeeze(ok, key.otherKings, taken, takenCount);
+    Squeeze(mk, key.moverKings, allMen, menCount);
+    const uint64_t kings =
+        Colex(mk, key.moverKings) * (kingsCount / moverKingsCount) + Colex(ok, key.otherKings);
+    return men * kingsCount + kings;
+}
+
+void TSliceIndex::Position(uint64_t index, TEgdbPosition& p) const {
+    p.key = key;
+    const uint64_t men = index / kingsCount;
+    const uint64_t kings = index % kingsCount;
+    const size_t moverIndex =
+        size_t(std::upper_bound(menOffset.begin(), menOffset.end(), men) - menOffset.begin() - 1);
+    if (key.moverMen > 0) {
+        int orders[EGDB_MAX_PIECES];
+        Uncolex(moverIndex + C(4 * key.moverRank, key.moverMen), key.moverMen, orders);
+        for (int k = 0; k < key.moverMen; k++) p.moverMen[k] = MoverManSquare(orders[k]);
+    }
+    if (key.otherMen > 0) {
+        const int limit = 4 * key.otherRank + 4;
+        int taken[EGDB_MAX_PIECES], takenCount = 0, takenLast = 0;
+        for (int k = 0; k < key.moverMen; k++) {
+            if (p.moverMen[k] < limit) taken[takenCount++] = p.moverMen[k];
+            if (p.moverMen[k] / 4 == key.otherRank) takenLast++;
+        }
+        Sort(taken, takenCount);
+        const int available = limit - takenCount;
+        const uint64_t rank =
+            men - menOffset[moverIndex] + C(available - (4 - takenLast), key.otherMen);
+        Uncolex(rank, key.otherMen, p.otherMen);
+        Unsqueeze(p.otherMen, key.otherMen, taken, takenCount);
+    }
+
+    int allMen[2 * EGDB_MAX_PIECES], menCount = 0;
+    for (int k = 0; k < key.moverMen; k++) allMen[menCount++] = p.moverMen[k];
+    for (int k = 0; k < key.otherMen; k++) allMen[menCount++] = p.otherMen[k];
+    Sort(allMen, menCount);
+    const uint64_t otherKingsCount = kingsCount / moverKingsCount;
+    Uncolex(kings / otherKingsCount, key.moverKings, p.moverKings);
+    Unsqueeze(p.moverKings, key.moverKings, allMen, menCount);
+    int taken[2 * EGDB_MAX_PIECES];
+    int takenCount = 0;
+    for (int k = 0; k < menCount; k++) taken[takenCount++] = allMen[k];
+    for (int k = 0; k < key.moverKings; k++) taken[takenCount++] = p.moverKings[k];
+    Sort(taken, takenCount);
+    Uncolex(kings % otherKingsCount, key.otherKings, p.otherKings);
+    Unsqueeze(p.otherKings, key.otherKings, taken, takenCount);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "board.h"
+
+// Positions are stored with the side to move as Black: a position with White to move is
+// turned by half a turn and its colours swapped first. A slice holds every placement of a
+// given number of men and kings for the side to move ("mover") and its opponent ("other"),
+// with the mover's and the other's leading man on a given rank of advance.
+
+const int EGDB_MAX_PIECES = 6;
+const int EGDB_NO_MEN = 7;  // rank field of a side without men
+
+// Squares 0..31 in internal board order; row = square / 4 (row 0 is Black's crowning row).
+inline int EgdbInternal(int square) {
+    return 10 + square + square / 8;
+}
+int EgdbSquare(int internal);  // -1 for a non-playable index
+
+struct TSliceKey {
+    int moverMen = 0;
+    int moverKings = 0;
+    int otherMen = 0;
+    int otherKings = 0;
+    int moverRank = EGDB_NO_MEN;  // 0..6, how far the mover's leading man has come
+    int otherRank = EGDB_NO_MEN;
+
+    int Pieces() const { return moverMen + moverKings + otherMen + otherKings; }
+    // The same placements seen from the other side.
+    TSliceKey Swapped() const {
+        return {otherMen, otherKings, moverMen, moverKings, otherRank, moverRank};
+    }
+    bool operator==(const TSliceKey&) const = default;
+    // Dense number for lookup tables, below EGDB_KEY_COUNT.
+    int Code() const {
+        return ((((moverMen * 7 + moverKings) * 7 + otherMen) * 7 + otherKings) * 8 + moverRank) *
+                   8 +
+               otherRank;
+    }
+    // File name of the slice, e.g. "db2110-53.egdb"; '-' marks a side without men.
+    void FileName(char* out, int size) const;
+};
+
+const int EGDB_KEY_COUNT = 7 * 7 * 7 * 7 * 8 * 8;
+
+// Every slice of exactly `pieces` pieces, in a fixed order.
+std::vector<TSliceKey> EgdbSlices(int pieces);
+
+// A position in mover-as-Black form: square lists of each kind.
+struct TEgdbPosition {
+    int moverMen[EGDB_MAX_PIECES];
+    int moverKings[EGDB_MAX_PIECES];
+    int otherMen[EGDB_MAX_PIECES];
+    int otherKings[EGDB_MAX_PIECES];
+    TSliceKey key;
+};
+
+// Takes the board with `player` to move into mover form; false with more pieces than
+// EGDB_MAX_PIECES or a man on its crowning row.
+bool EgdbFromBoard(const int* board, TPlayer player, TEgdbPosition& position);
+// Writes the position on a full board, mover as Black (to move).
+void EgdbToBoard(const TEgdbPosition& position, int* board);
+
+// Gap-free numbering of the positions of one slice.
+class TSliceIndex {
+  public:
+    explicit TSliceIndex(const TSliceKey& key);
+
+    const TSliceKey& Key() const { return key; }
+    uint64_t Size() const { return size; }
+    // The position must belong to this slice.
+    uint64_t Index(const TEgdbPosition& position) const;
+    void Position(uint64_t index, TEgdbPosition& position) const;
+
+  private:
+    uint64_t OtherMenCount(const int* moverMen) const;
+    uint64_t OtherMenIndex(const int* moverMen, const int* otherMen) const;
+
+    TSliceKey key;
+    uint64_t kingsCount;              // placements of all kings on the squares men leave
+    uint64_t moverKingsCount;         // of the mover's kings alone, for the split
+    std::vector<uint64_t> menOffset;  // by mover-men index: men placements before it
+    uint64_t size;
+};
+
+uint64_t EgdbBinomial(int n, int k);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "builder.h"
+
+// Databases built once per test program in fresh folders, removed when it ends.
+class TBuiltDatabases {
+  public:
+    // Up to `pieces` pieces; topMen as in TEgdbBuildOptions.
+    static std::string Folder(int pieces, int topMen = -1) {
+        static TBuiltDatabases all;
+        std::string& dir = all.dirs[{pieces, topMen}];
+        if (dir.empty()) {
+            dir = Fresh();
+            TEgdbBuildOptions options;
+            options.dir = dir;
+            options.pieces = pieces;
+            options.threads = 4;
+            options.topMen = topMen;
+            TEgdbBuildReport report;
+            std::string why;
+            if (!EgdbBuild(options, report, why)) dir = "(build failed: " + why + ")";
+        }
+        return dir;
+    }
+
+    static std::string Fresh() {
+        char pattern[] = "/tmp/egdb_testXXXXXX";
+        const char* made = mkdtemp(pattern);
+        return made ? made : "/nonexistent";
+    }
+
+    ~TBuiltDatabases() {
+        std::error_code ignored;
+        for (auto& [key, dir] : dirs) std::filesystem::remove_all(dir, ignored);
+    }
+
+  private:
+    std::map<std::pair<int, int>, std::string> dirs;
+};

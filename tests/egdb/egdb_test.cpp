@@ -1,0 +1,140 @@
+#include "egdb.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+
+#include "built.h"
+#include "movegen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Internal(int publicNumber) {
+    const int i = 32 - publicNumber;
+    return 10 + i + i / 8;
+}
+
+struct TEnding {
+    const char* name;
+    std::initializer_list<int> whiteKings, blackKings;
+    TEgdbValue whiteToMove, blackToMove;
+};
+
+// Known results, set up with no capture for either side.
+const TEnding ENDINGS[] = {
+    {"two kings against one win", {5, 6}, {27}, EGDB_WIN, EGDB_LOSS},
+    {"three kings against one win", {1, 2, 3}, {27}, EGDB_WIN, EGDB_LOSS},
+    {"three kings against two win", {1, 2, 3}, {26, 27}, EGDB_WIN, EGDB_LOSS},
+    {"three kings against two win, the two to move", {9, 10, 11}, {30, 31}, EGDB_WIN, EGDB_LOSS},
+    {"a king each in the open is a draw", {14}, {23}, EGDB_DRAW, EGDB_DRAW},
+    {"two kings each in the open is a draw", {13, 14}, {23, 24}, EGDB_DRAW, EGDB_DRAW},
+};
+
+TEST(EgdbEndings, ClassicEndingsHaveTheirKnownResults) {
+    TEgdb db;
+    std::vector<std::string> problems;
+    ASSERT_EQ(db.Open(TBuiltDatabases::Folder(5, 0), problems), 5);
+    for (const TEnding& e : ENDINGS) {
+        int board[BOARD_SIZE];
+        for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
+        for (int n = 1; n <= 32; n++) board[Internal(n)] = EMPTY;
+        for (int n : e.whiteKings) board[Internal(n)] = WKING;
+        for (int n : e.blackKings) board[Internal(n)] = BKING;
+        ASSERT_NE(TMoveGenerator.TestPos(board, WHITE), 1) << e.name;
+        ASSERT_NE(TMoveGenerator.TestPos(board, BLACK), 1) << e.name;
+        EXPECT_EQ(db.Probe(board, WHITE), e.whiteToMove) << e.name << ", White to move";
+        EXPECT_EQ(db.Probe(board, BLACK), e.blackToMove) << e.name << ", Black to move";
+    }
+}
+
+// Copies the two-piece databases into a fresh folder of the test's own.
+std::string CopyOfTwoPieces() {
+    const std::string from = TBuiltDatabases::Folder(2);
+    const std::string to = TBuiltDatabases::Fresh();
+    for (const auto& entry : fs::directory_iterator(from))
+        fs::copy_file(entry.path(), to + "/" + entry.path().filename().string());
+    return to;
+}
+
+TEST(EgdbFiles, MissingShortAndDamagedSlicesAreNamedAndLeftUnused) {
+    const std::string dir = CopyOfTwoPieces();
+    const TSliceKey kings{0, 1, 0, 1, EGDB_NO_MEN, EGDB_NO_MEN};  // a king each
+    const TSliceKey manKing{1, 0, 0, 1, 3, EGDB_NO_MEN};          // man against king
+    const TSliceKey men{1, 0, 1, 0, 2, 2};                        // a man each
+    {
+        std::fstream f(SlicePath(dir, kings), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(EGDB_HEADER_SIZE + 40);
+        f.put(char(0x5a));
+    }
+    fs::resize_file(SlicePath(dir, manKing), fs::file_size(SlicePath(dir, manKing)) - 1);
+    fs::remove(SlicePath(dir, men));
+
+    TEgdb db;
+    std::vector<std::string> problems;
+    EXPECT_EQ(db.Open(dir, problems), 2);
+    ASSERT_EQ(problems.size(), 3u);
+    auto named = [&](const TSliceKey& key, const char* why) {
+        for (const std::string& p : problems)
+            if (p.find(SlicePath(dir, key)) != std::string::npos &&
+                p.find(why) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(named(kings, "damaged"));
+    EXPECT_TRUE(named(manKing, "short"));
+    EXPECT_TRUE(named(men, "missing"));
+
+    int board[BOARD_SIZE];
+    auto setUp = [&](int black, int blackCode, int white, int whiteCode) {
+        for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
+        for (int n = 1; n <= 32; n++) board[Internal(n)] = EMPTY;
+        board[Internal(black)] = blackCode;
+        board[Internal(white)] = whiteCode;
+    };
+    setUp(14, BKING, 23, WKING);
+    EXPECT_EQ(db.Probe(board, BLACK), EGDB_UNKNOWN);
+    setUp(5, BKING, 27, WMAN);  // a king against a man on its fifth rank: intact
+    EXPECT_NE(db.Probe(board, BLACK), EGDB_UNKNOWN);
+    fs::remove_all(dir);
+}
+
+TEST(EgdbFiles, ABuildResumesWhereItStoppedAndLeavesNoPartFiles) {
+    const std::string dir = CopyOfTwoPieces();
+    const TSliceKey kings{0, 1, 0, 1, EGDB_NO_MEN, EGDB_NO_MEN};
+    fs::remove(SlicePath(dir, kings));
+    TEgdbBuildOptions options;
+    options.dir = dir;
+    options.pieces = 2;
+    options.threads = 2;
+    TEgdbBuildReport report;
+    std::string why;
+    ASSERT_TRUE(EgdbBuild(options, report, why)) << why;
+    EXPECT_EQ(report.slicesBuilt, 1);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().extension(), ".egdb") << entry.path();
+        files++;
+    }
+    EXPECT_EQ(report.slicesKept + report.slicesBuilt, files);
+    TEgdb db;
+    std::vector<std::string> problems;
+    EXPECT_EQ(db.Open(dir, problems), 2);
+    EXPECT_TRUE(problems.empty());
+    fs::remove_all(dir);
+}
+
+TEST(EgdbFiles, AFolderWithoutSlicesIsSaid) {
+    TEgdb db;
+    std::vector<std::string> problems;
+    EXPECT_EQ(db.Open("/nonexistent/egdb", problems), 0);
+    ASSERT_EQ(problems.size(), 1u);
+    int board[BOARD_SIZE];
+    TMoveGenerator.InitBoard(board);
+    EXPECT_EQ(db.Probe(board, BLACK), EGDB_UNKNOWN);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "egdbtool.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "builder.h"
+#include "egdb.h"
+#include "endgame.h"
+
+namespace {
+
+// The databases the protocol and the search read; only replaced while no search runs.
+TEgdb Databases;
+
+bool ParseInt(const char* text, int low, int high, int& value) {
+    const char* end = text + std::strlen(text);
+    auto [ptr, ec] = std::from_chars(text, end, value);
+    return ec == std::errc() && ptr == end && ptr != text && value >= low && value <= high;
+}
+
+int BuildUsage() {
+    std::fputs("usage: quorl-engine egdb build DIR [--pieces N] [--threads T]\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
+int EgdbCommandLine(int argc, char** argv) {
+    if (argc < 4 || std::strcmp(argv[2], "build") != 0) return BuildUsage();
+    TEgdbBuildOptions options;
+    options.dir = argv[3];
+    options.threads = int(std::thread::hardware_concurrency());
+    if (options.threads < 1) options.threads = 1;
+    for (int i = 4; i < argc; i += 2) {
+        if (i + 1 >= argc) return BuildUsage();
+        if (std::strcmp(argv[i], "--pieces") == 0) {
+            if (!ParseInt(argv[i + 1], 2, EGDB_MAX_PIECES, options.pieces)) {
+                std::fprintf(stderr, "quorl-engine: --pieces needs a number from 2 to %d\n",
+                             EGDB_MAX_PIECES);
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--threads") == 0) {
+            if (!ParseInt(argv[i + 1], 1, 1024, options.threads)) {
+                std::fputs("quorl-engine: --threads needs a number from 1 to 1024\n", stderr);
+                return 2;
+            }
+        } else {
+            return BuildUsage();
+        }
+    }
+    if (isatty(fileno(stderr))) options.progress = stderr;
+    TEgdbBuildReport report;
+    std::string why;
+    if (!EgdbBuild(options, report, why)) {
+        std::fprintf(stderr, "quorl-engine: egdb build failed: %s\n", why.c_str());
+        return 1;
+    }
+    std::printf("egdb %d pieces in %s: %d slices built, %d kept, %llu positions in %.1f s\n",
+                options.pieces, options.dir.c_str(), report.slicesBuilt, report.slicesKept,
+                report.positions, report.seconds);
+    return 0;
+}
+
+void EgdbOpen(std::string_view dir, TOutput& out) {
+    EndgameProbe = TEndgameProbe{};
+    std::vector<std::string> problems;
+    const int pieces = Databases.Open(std::string(dir), problems);
+    for (const std::string& p : problems) out.Line("error " + p);
+    if (pieces == 0) {
+        if (problems.empty()) out.Line("error egdb: no slices in " + std::string(dir));
+        return;
+    }
+    EndgameProbe = TEndgameProbe{EgdbSearchProbe, &Databases, pieces};
+    out.Line("info egdb " + std::to_string(pieces) + " pieces");
+}
+
+void EgdbProbe(const TPosition& position, TOutput& out) {
+    static const char* const names[] = {"draw", "win", "loss", "unknown"};
+    out.Line(std::string("probe ") + names[Databases.Probe(position.Board, position.Turn)]);
+}
+
+bool IsEgdbCommand(std::string_view command) {
+    return command == "egdb" || command == "probe";
+}
+
+void EgdbCommand(std::string_view command, std::string_view args, const TPosition& position,
+                 TOutput& out) {
+    auto trim = [](std::string_view s) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+            s.remove_suffix(1);
+        return s;
+    };
+    args = trim(args);
+    if (command == "probe") {
+        if (!args.empty())
+            out.Line("error probe takes no arguments");
+        else
+            EgdbProbe(position, out);
+    } else if (args.empty()) {
+        out.Line("error egdb needs a folder");
+    } else {
+        EgdbOpen(args, out);
+    }
+}
