@@ -288,8 +288,7 @@ bool TBuilder::Run(std::string& why) {
         for (const TSliceKey& key : EgdbSlices(pieces)) {
             slices.push_back(std::make_unique<TBuildSlice>(key));
             byCode[size_t(key.Code())] = slices.back().get();
-            if (pieces < options.pieces || options.topMen < 0 ||
-                key.moverMen + key.otherMen <= options.topMen)
+            if (options.maxMen < 0 || key.moverMen + key.otherMen <= options.maxMen)
                 total += slices.back()->index.Size();
         }
     std::atomic<bool> finished{false};
@@ -309,9 +308,9 @@ bool TBuilder::Run(std::string& why) {
         // Fewer men first: a man that is crowned leads into a slice with one man less. Within a
         // material, the leading men's ranks from the far row back, since men only advance.
         std::vector<TSliceKey> keys = EgdbSlices(pieces);
-        if (pieces == options.pieces && options.topMen >= 0)
+        if (options.maxMen >= 0)
             std::erase_if(
-                keys, [&](const TSliceKey& k) { return k.moverMen + k.otherMen > options.topMen; });
+                keys, [&](const TSliceKey& k) { return k.moverMen + k.otherMen > options.maxMen; });
         std::stable_sort(keys.begin(), keys.end(), [](const TSliceKey& x, const TSliceKey& y) {
             return Stage(x) < Stage(y);
         });

@@ -8,9 +8,9 @@ struct TEgdbBuildOptions {
     int pieces = 5;
     int threads = 1;
     FILE* progress = nullptr;  // a terminal to draw the progress bar on, or null
-    // Of the largest number of pieces, only the slices with at most this many men (-1: all);
-    // a quick partial build, e.g. the kings-only endings.
-    int topMen = -1;
+    // Only the slices with at most this many men (-1: all), e.g. 0 for the kings-only
+    // endings: a quick partial build, since fewer men never lead to more.
+    int maxMen = -1;
 };
 
 struct TEgdbBuildReport {

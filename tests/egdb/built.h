@@ -11,17 +11,17 @@
 // Databases built once per test program in fresh folders, removed when it ends.
 class TBuiltDatabases {
   public:
-    // Up to `pieces` pieces; topMen as in TEgdbBuildOptions.
-    static std::string Folder(int pieces, int topMen = -1) {
+    // Up to `pieces` pieces; maxMen as in TEgdbBuildOptions.
+    static std::string Folder(int pieces, int maxMen = -1) {
         static TBuiltDatabases all;
-        std::string& dir = all.dirs[{pieces, topMen}];
+        std::string& dir = all.dirs[{pieces, maxMen}];
         if (dir.empty()) {
             dir = Fresh();
             TEgdbBuildOptions options;
             options.dir = dir;
             options.pieces = pieces;
             options.threads = 4;
-            options.topMen = topMen;
+            options.maxMen = maxMen;
             TEgdbBuildReport report;
             std::string why;
             if (!EgdbBuild(options, report, why)) dir = "(build failed: " + why + ")";
