@@ -106,7 +106,7 @@ class TMatch;
 // One pair of engine processes playing games one after the other.
 class TMatchWorker {
   public:
-    TMatchWorker(TMatch& owner) : match(owner) {}
+    explicit TMatchWorker(TMatch& owner) : match(owner) {}
     void Run();
 
   private:
@@ -411,8 +411,8 @@ std::string TMatchWorker::Pdn(int number, const TReferee& referee, int blackEngi
     // The writer's tag pairs give way to the match's own; its FEN tag is kept.
     const std::string written = text.str();
     const size_t bodyAt = written.find("\n\n");
-    const std::string header = written.substr(0, bodyAt + 1);
-    std::string body = written.substr(bodyAt + 2);
+    const std::string header = written.substr(0, bodyAt == std::string::npos ? 0 : bodyAt + 1);
+    std::string body = bodyAt == std::string::npos ? written : written.substr(bodyAt + 2);
     std::string fen;
     for (size_t at = 0; at < header.size();) {
         const size_t end = header.find('\n', at);
