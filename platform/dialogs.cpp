@@ -4,10 +4,12 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeView>
 #include <QWidget>
 #include <algorithm>
 
@@ -52,6 +54,23 @@ QString FilterSuffix(const QString& filter) {
     if (!pattern.startsWith("*.") || pattern.contains(' ') || pattern.indexOf('*', 1) >= 0)
         return {};
     return pattern.mid(2);
+}
+
+// No wider than the window it serves, and the file list's columns whole: the name takes
+// what the size, type and date leave.
+void FitToOwner(QFileDialog& dialog, QWidget* owner) {
+    dialog.setViewMode(QFileDialog::Detail);
+    if (auto* list = dialog.findChild<QTreeView*>("treeView")) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        for (int i = 0; i < header->count(); i++)
+            header->setSectionResizeMode(
+                i, i == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
+    if (owner == nullptr) return;
+    const int width = std::max(dialog.minimumSizeHint().width(),
+                               std::min(dialog.sizeHint().width(), owner->width()));
+    dialog.resize(width, dialog.sizeHint().height());
 }
 
 }  // namespace
@@ -101,6 +120,8 @@ int TOpenSaveDialog::Execute() {
         if (!data_.InitialDir.empty())
             dialog.setDirectory(QString::fromStdString(data_.InitialDir));
         if (!data_.FileName.empty()) dialog.selectFile(QString::fromStdString(data_.FileName));
+        FitToOwner(dialog, Owner(parent_));
+        const TModalFocus focus(Owner(parent_));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().first().toStdString();
     }
@@ -191,6 +212,7 @@ int TDialog::Execute() {
         dialog->move(parent_->Widget()->mapToGlobal(dialog->property("dialogOrigin").toPoint()));
     int result = IDCANCEL;
     if (!platform_testing::hooks::AnswerDialog(resourceId_, *dialog, result)) {
+        const TModalFocus focus(Owner(parent_));
         const int code = dialog->exec();
         // done(id) ends with the button's identifier; closing by Escape or the close box
         // gives Rejected (0).

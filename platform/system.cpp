@@ -42,6 +42,7 @@ int CarefulAnswer(unsigned type) {
 }
 
 int ShowRealBox(QWidget* parent, const char* text, const char* caption, unsigned type) {
+    const TModalFocus focus(parent);
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromUtf8(caption ? caption : ""));
     box.setText(QString::fromUtf8(text ? text : ""));
@@ -112,6 +113,15 @@ int Box(TSystemWindow* owner, const char* text, const char* caption, unsigned ty
 }
 
 }  // namespace
+
+TModalFocus::TModalFocus(QWidget* owner)
+    : back_(owner ? owner->window() : QApplication::activeWindow()) {}
+
+TModalFocus::~TModalFocus() {
+    // The window may have gone while the dialog ran.
+    if (back_ == nullptr || !QApplication::topLevelWidgets().contains(back_)) return;
+    if (back_->isVisible()) back_->activateWindow();
+}
 
 TSystemWindow::TSystemWindow() {
     LiveWindows().insert(this);

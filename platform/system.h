@@ -28,6 +28,20 @@ class TSystemWindow {
     virtual ~TSystemWindow();
 };
 
+// Held while a modal box or dialog runs: when it closes, the window that owns it (or, for one
+// owned by nobody, the window that was active before) is made active again and takes the
+// keyboard. A window manager may do so on its own; without one nobody else would.
+class TModalFocus {
+  public:
+    explicit TModalFocus(QWidget* owner);
+    ~TModalFocus();
+    TModalFocus(const TModalFocus&) = delete;
+    TModalFocus& operator=(const TModalFocus&) = delete;
+
+  private:
+    QWidget* back_;  // a window, or nullptr
+};
+
 // A modal message box owned by a window (nullptr: no owner); returns the button chosen.
 // From another thread it is shown by the window's thread, this thread waiting for the answer.
 int MessageBox(TSystemWindow* owner, const char* text, const char* caption, unsigned type);

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -21,6 +23,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
+#include <functional>
 
 #include "backbuffer.h"
 #include "dialogs.h"
@@ -395,6 +399,36 @@ TEST_F(LayerTest, RealMessageBoxesOfferTheButtonsOfTheirStyle) {
     }
 }
 
+TEST_F(LayerTest, TheMainWindowIsActiveAgainWhenAModalBoxOrDialogCloses) {
+    platform_testing::AnswerMessageBoxes(nullptr);
+    platform_testing::AnswerFileDialogs(nullptr);
+    platform_testing::AnswerDialogs(nullptr);
+    QWidget* main = Frame().Widget();
+    auto closeWhatIsShown = [] {
+        QTimer::singleShot(0, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            // Something else has the keyboard meanwhile, as a window manager might decide.
+            modal->activateWindow();
+            qobject_cast<QDialog*>(modal)->reject();
+        });
+    };
+    TOpenSaveDialog::TData data(0, "Games (*.g)|*.g|", nullptr, "", "*.g");
+    const std::vector<std::function<void()>> modals = {
+        [&] { Window().MessageBox("Text", "Caption", MB_OK); },
+        [&] { ShowMessageBox("Text", "Caption", MB_OK); },  // owned by nobody
+        [&] { TFileOpenDialog(&Window(), data).Execute(); },
+        [&] { TDialog(&Window(), 2001).Execute(); },
+    };
+    for (std::size_t i = 0; i < modals.size(); i++) {
+        main->activateWindow();
+        ASSERT_TRUE(ServeUntil([&] { return QApplication::activeWindow() == main; })) << i;
+        closeWhatIsShown();
+        modals[i]();
+        EXPECT_TRUE(ServeUntil([&] { return QApplication::activeWindow() == main; })) << i;
+    }
+}
+
 TEST_F(LayerTest, FileDialogsShareOneDataRecord) {
     TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, "Games (*.g)|*.g|", nullptr,
                                 "", "*.g");
@@ -445,6 +479,40 @@ TEST_F(LayerTest, RealFileDialogsTakeFilterExtensionAndMode) {
         EXPECT_EQ(result, IDCANCEL);
         EXPECT_TRUE(checked);
     }
+}
+
+TEST_F(LayerTest, FileDialogsAreNoWiderThanTheirWindowAndShowTheirColumnsWhole) {
+    platform_testing::AnswerFileDialogs(nullptr);
+    QTemporaryDir dir;
+    for (const char* name : {"a.g", "a rather long name for a saved game of checkers.g"})
+        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+    Frame().Widget()->resize(600, 560);
+    TOpenSaveDialog::TData data(0, "Games (*.g)|*.g|", nullptr, dir.path().toStdString().c_str(),
+                                "*.g");
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_LE(dialog->width(), Frame().Widget()->width());
+        auto* list = dialog->findChild<QTreeView*>("treeView");
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(ServeUntil([&] { return list->model()->rowCount(list->rootIndex()) == 2; }));
+        QHeaderView* header = list->header();
+        ASSERT_EQ(header->count(), 4);  // name, size, type, date
+        EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Stretch);
+        ServeUntil([] { return false; }, 50);
+        for (int i = 1; i < header->count(); i++) {
+            EXPECT_EQ(header->sectionResizeMode(i), QHeaderView::ResizeToContents) << i;
+            EXPECT_GE(header->sectionSize(i),
+                      static_cast<QAbstractItemView*>(list)->sizeHintForColumn(i))
+                << i;
+        }
+        EXPECT_LE(header->length(), list->viewport()->width());
+        checked = true;
+        dialog->reject();
+    });
+    EXPECT_EQ(TFileOpenDialog(&Window(), data).Execute(), IDCANCEL);
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(LayerTest, ANameTypedWithoutExtensionTakesTheOneOfTheFileTypeChosen) {
