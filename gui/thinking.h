@@ -12,9 +12,10 @@
 // while it thinks are atomic. The window's thread waits for the thread only in
 // WaitForThinkingThread, which keeps serving the mailbox meanwhile.
 
-// The deepest search (Infinite, the 47-ply iteration, the plain search below it) uses about
-// 21 KB of stack in an optimised build and several times that in debug and sanitizer builds
-// (bench/gui/thinking_stack measures it); the thread gets ample room for all of them.
+// Stack of the thread. The deepest search (Infinite, the 47-ply iteration, the plain search
+// below it) uses about 21 KB in the optimised build and about 34 KB with AddressSanitizer;
+// under ThreadSanitizer its runtime takes about 800 KB of a thread's stack by itself
+// (bench/gui/thinking_stack measures it). 1 MiB is enough for all of them.
 const std::size_t THINKING_STACK_SIZE = 1 << 20;
 
 // Starts the computer's move for Turn in a new thread and returns at once; nothing while

@@ -4,13 +4,15 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QSemaphore>
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "gadgets.h"
 #include "gui_fixture.h"
+#include "mailbox.h"
 
 namespace {
 
@@ -46,10 +48,11 @@ class FakeThinker {
         StatusBar->SetText("Played 11-15");
         TClientDC dc(*MainWindowPtr);
         dc.FillRect(TRect(0, 0, 3, 3), TBrush(RGB(9, 9, 9)));
-        QSemaphore served;
-        QMetaObject::invokeMethod(
-            QApplication::instance(), [&served] { served.release(); }, Qt::QueuedConnection);
-        windowServed = served.tryAcquire(1, 10000);
+        // Like the real thread, through the mailbox, never calling Qt.
+        auto served = std::make_shared<std::promise<void>>();
+        std::future<void> done = served->get_future();
+        mailbox::Post([served] { served->set_value(); });
+        windowServed = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
         GameStatus.Thinking = false;
     }
 

@@ -191,10 +191,9 @@ TEST_F(ThinkingTest, ForceMoveEndsAutoPlayAfterTheMoveInNormalPlay) {
 }
 
 TEST_F(ThinkingTest, AWholeAutoPlayGameEndsWithItsWinTextInNormalPlay) {
-    // Black's king hunts White's last man down; each side plays at Easy.
+    // From the start, both sides at Easy, to the end.
     Level(CM_OPTIONSLEVEL0);
     AnimationPausePercent = 0;
-    Show(TestBoard{{10, BKING}, {15, BKING}, {17, WMAN}, {44, BMAN}}, WHITE);
     ASSERT_TRUE(Frame().Dispatch(CM_MOVESAUTOPLAY));
     ASSERT_TRUE(Idle(60000));
     EXPECT_TRUE(Over()) << Text();
