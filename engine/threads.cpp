@@ -67,8 +67,10 @@ void TSearchThreads::Run(int index) {
             player = rootPlayer;
             h.searcher->maxIterDepth = maxIterDepth;
         }
-        // Every other helper starts an iteration deeper than the main searcher.
-        h.searcher->HelperIterations(board, player, index % 2 == 0 ? 11 : 9);
+        // The helpers start from zero to three iterations deeper than the main searcher, one
+        // more with each helper and round again, so that most of them fill the table ahead.
+        const int first = 9 + 2 * ((index + 1) % 4);
+        h.searcher->HelperIterations(board, player, first);
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (--running == 0) done.notify_all();
@@ -107,9 +109,11 @@ void TSearchThreads::Finish(class TSearcher& main, int* moveOut) {
     class TSearcher* best = &main;
     long long nodes = main.nodes, evals = main.evals;
     int maxPly = main.maxPly;
+    longestNodes = main.nodes;
     for (int i = 0; i < helperCount; i++) {
         class TSearcher* s = helpers[i].searcher;
         if (s->completedDepth > best->completedDepth) best = s;
+        if (s->nodes > longestNodes) longestNodes = s->nodes;
         nodes += s->nodes;
         evals += s->evals;
         if (s->maxPly > maxPly) maxPly = s->maxPly;

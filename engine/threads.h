@@ -13,8 +13,8 @@ class TKillers;
 
 // Helper searchers for a shared-table search (lazy SMP): while the main searcher iterates,
 // every helper iterates on the same root on its own thread, with its own generator, killers
-// and per-ply storage, and all of them read and write the one table. Helpers start one
-// iteration apart, so that they fill the table ahead of the main searcher. The search ends
+// and per-ply storage, and all of them read and write the one table. Helpers start up to three
+// iterations deeper than the main searcher, so that they fill the table ahead of it. The search ends
 // when the main searcher ends, or when any searcher completes the depth limit; its move is the
 // one of the deepest iteration completed (the main searcher's on a tie).
 //
@@ -38,6 +38,10 @@ class TSearchThreads {
     // Stops and waits for the helpers, then gives main the deepest result: its move in moveOut,
     // and the report on it with the counters of every searcher added up.
     void Finish(class TSearcher& main, int* moveOut);
+
+    // Of the last search: the most nodes one searcher visited. With every thread on a core of
+    // its own, the search took about as long as one searcher takes for that many nodes.
+    long long longestNodes = 0;
 
   private:
     struct THelper {
