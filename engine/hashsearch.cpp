@@ -1,5 +1,7 @@
+#include <atomic>
 #include <cassert>
 #include <climits>
+#include <cstdint>
 
 #include "endgame.h"
 #include "hashtable.h"
@@ -31,6 +33,31 @@ inline void Store(TBound bound, int score, int bestMoveIndex, int depth, int key
            kept.blackAdvance == built.blackAdvance && kept.whiteKings == built.whiteKings &&
            kept.blackKings == built.blackKings && kept.whiteMen == built.whiteMen &&
            kept.blackMen == built.blackMen;
+}
+
+// Positions some searcher of a shared-table search is inside of, by their keys; a collision
+// only puts a move later.
+const int BUSY_SLOTS = 1 << 14;
+std::atomic<std::uint64_t> BusyNodes[BUSY_SLOTS];
+
+std::uint64_t BusyWord(int key1, int key2) {
+    return (std::uint64_t(unsigned(key1)) << 32 | unsigned(key2)) | 1;
+}
+
+bool Busy(int key1, int key2) {
+    return BusyNodes[unsigned(key1) % BUSY_SLOTS].load(std::memory_order_relaxed) ==
+           BusyWord(key1, key2);
+}
+
+std::atomic<std::uint64_t>* MarkBusy(int key1, int key2) {
+    std::atomic<std::uint64_t>* slot = &BusyNodes[unsigned(key1) % BUSY_SLOTS];
+    slot->store(BusyWord(key1, key2), std::memory_order_relaxed);
+    return slot;
+}
+
+void Unmark(std::atomic<std::uint64_t>* slot, int key1, int key2) {
+    std::uint64_t mine = BusyWord(key1, key2);
+    slot->compare_exchange_strong(mine, 0, std::memory_order_relaxed);
 }
 
 void CopyMoveOut(int* to, const int* from) {
@@ -285,7 +312,15 @@ int TSearcher::AlphaBetaHash(int* board, int depth, TPlayer player, int alpha, i
     int bestIndex = 0;
     bool improved = false;
     bool researching = false;
-    for (int i = 0; i < n; i++) {
+    // With searchers on other threads (StopAll set), a move whose position another searcher is
+    // busy with goes to the end of the list, so that the searchers part instead of racing down
+    // the same line; the first move is always searched at once.
+    const bool shared = StopAll != nullptr;
+    int order[2 * MOVES_PER_LIST];
+    int count = n;
+    for (int k = 0; k < n; k++) order[k] = k;
+    for (int k = 0; k < count; k++) {
+        const int i = order[k];
         int* m = list.Moves[i];
         const int x = (i == 0 && found && n > SINGULAR_MIN_MOVES) ? SINGULAR_EXTENSION : 0;
         int v;
@@ -299,7 +334,12 @@ int TSearcher::AlphaBetaHash(int* board, int depth, TPlayer player, int alpha, i
             int k1 = key1;
             int k2 = key2;
             HashTable->UpdateKey(board, m, k1, k2);
+            if (shared && k > 0 && k < n && !researching && Busy(k1, k2)) {
+                order[count++] = i;
+                continue;
+            }
             MakeMoveAndMaterialEvaluation(board, m, saved, child);
+            std::atomic<std::uint64_t>* mark = shared ? MarkBusy(k1, k2) : nullptr;
             // Principal variation: a null window on all but the first move.
             v = 0;
             if (i > 0)
@@ -310,6 +350,7 @@ int TSearcher::AlphaBetaHash(int* board, int depth, TPlayer player, int alpha, i
                 v = -AlphaBetaHash(board, depth - ONE_PLY + x, other, -beta, -a, ply + 1, k1, k2,
                                    child);
             }
+            if (mark != nullptr) Unmark(mark, k1, k2);
         }
         UndoMove(board, m, saved);
         if (StopRequested()) return 0;
@@ -318,7 +359,7 @@ int TSearcher::AlphaBetaHash(int* board, int depth, TPlayer player, int alpha, i
         if (!researching && reduced && v >= alpha) {
             depth += ONE_PLY;
             researching = true;
-            i--;
+            k--;
             continue;
         }
         if (researching) {

@@ -14,7 +14,8 @@ class TKillers;
 // Helper searchers for a shared-table search (lazy SMP): while the main searcher iterates,
 // every helper iterates on the same root on its own thread, with its own generator, killers
 // and per-ply storage, and all of them read and write the one table. Helpers start up to three
-// iterations deeper than the main searcher, so that they fill the table ahead of it. The search ends
+// iterations deeper than the main searcher, so that they fill the table ahead of it, and at
+// every table node a searcher defers a move whose position another searcher is inside of. The search ends
 // when the main searcher ends, or when any searcher completes the depth limit; its move is the
 // one of the deepest iteration completed (the main searcher's on a tie).
 //
