@@ -15,9 +15,9 @@ class TKillers;
 // every helper iterates on the same root on its own thread, with its own generator, killers
 // and per-ply storage, and all of them read and write the one table. Helpers start up to three
 // iterations deeper than the main searcher, so that they fill the table ahead of it, and at
-// every table node a searcher defers a move whose position another searcher is inside of. The search ends
-// when the main searcher ends, or when any searcher completes the depth limit; its move is the
-// one of the deepest iteration completed (the main searcher's on a tie).
+// every table node a searcher defers a move whose position another searcher is inside of. The
+// search ends when the main searcher ends, or when any searcher completes the depth limit; its move
+// is the one of the deepest iteration completed (the main searcher's on a tie).
 //
 // Threads and searchers are made by SetThreads, outside any search; a search itself only
 // wakes and waits.
