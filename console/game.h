@@ -1,5 +1,11 @@
 #pragma once
 
+// Two headers of this name exist, one per checkers program; they never meet in one file.
+#ifdef QUORL_RECORD_GAME_H
+#error "console/game.h and record/game.h in one translation unit"
+#endif
+#define QUORL_CONSOLE_GAME_H
+
 #include "board.h"
 
 // One game of the console program: the position, whose turn it is and who plays each side.

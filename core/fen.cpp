@@ -88,6 +88,8 @@ bool ParseSection(std::string_view list, TPlayer side, int* board, int& count, T
 
 }  // namespace
 
+inline namespace CORE_FLAVOUR {
+
 void StartPosition(TPosition& position) {
     TMoveGenerator.InitBoard(position.Board);
     position.Turn = BLACK;
@@ -148,3 +150,5 @@ std::string FormatFen(const TPosition& position) {
     }
     return out;
 }
+
+}  // namespace CORE_FLAVOUR

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "board.h"
+#include "flavour.h"
 #include "notation.h"
 
 // A position as the tool keeps it: the 55-int board and the side to move.
@@ -11,6 +12,8 @@ struct TPosition {
     int Board[BOARD_SIZE];
     TPlayer Turn;
 };
+
+inline namespace CORE_FLAVOUR {
 
 // The starting position, Black to move.
 void StartPosition(TPosition& position);
@@ -26,3 +29,5 @@ bool ParseFen(std::string_view text, TPosition& position, std::string& error,
 
 // The same notation, White's pieces first, squares in increasing order.
 std::string FormatFen(const TPosition& position);
+
+}  // namespace CORE_FLAVOUR

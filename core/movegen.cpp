@@ -5,7 +5,16 @@
 #include <emmintrin.h>
 #endif
 
+inline namespace CORE_FLAVOUR {
+
 constinit class TMoveGenerator TMoveGenerator;
+
+}  // namespace CORE_FLAVOUR
+
+// One per build of the rules, with the same name in every build: see flavour.h.
+extern "C" const int quorl_one_rules_core_per_program = 0;
+
+inline namespace CORE_FLAVOUR {
 
 TMoveList::TMoveList() {
 #ifndef CORE_POINTERS_IN_LIST
@@ -232,3 +241,5 @@ int TMoveGenerator::TestPos(int* board, TPlayer player) {
     return StepSources(m, player) ? 2 : 0;
 }
 #endif
+
+}  // namespace CORE_FLAVOUR

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board.h"
+#include "flavour.h"
 #include "move.h"
 
 // Capacities differ per program; the build sets them (see core/CMakeLists.txt).
@@ -13,6 +14,8 @@
 #ifndef CORE_SEQUENCE_LENGTH
 #define CORE_SEQUENCE_LENGTH 64
 #endif
+
+inline namespace CORE_FLAVOUR {
 
 const int MOVES_PER_LIST = CORE_MOVES_PER_LIST;
 const int MOVE_BUFFER_LENGTH = CORE_MOVE_LENGTH;
@@ -71,3 +74,5 @@ static_assert(SEQUENCE_LENGTH >= 64, "sequence buffer too small for the longest 
 
 // The program's one generator bears its class's name.
 extern class TMoveGenerator TMoveGenerator;
+
+}  // namespace CORE_FLAVOUR

@@ -53,6 +53,8 @@ bool SameLandings(const TParsedMove& parsed, const int* move, int length) {
 
 }  // namespace
 
+inline namespace CORE_FLAVOUR {
+
 std::string FullMoveText(const int* move) {
     const int length = MoveLength(move);
     std::string out = std::to_string(PublicSquare(move[0]));
@@ -89,3 +91,5 @@ TMoveMatch MatchMove(std::string_view text, const TMoveList& list, int** move, i
     *move = list.Moves[found];
     return TMoveMatch::Found;
 }
+
+}  // namespace CORE_FLAVOUR

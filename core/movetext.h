@@ -5,6 +5,8 @@
 
 #include "movegen.h"
 
+inline namespace CORE_FLAVOUR {
+
 // Full move text with every landing square: "11-15", "15x24", "22x15x8".
 std::string FullMoveText(const int* move);
 
@@ -16,3 +18,5 @@ enum class TMoveMatch { Found, Malformed, Illegal, Ambiguous };
 // on Ambiguous, *matches (if given) tells how many moves fit.
 TMoveMatch MatchMove(std::string_view text, const TMoveList& list, int** move,
                      int* matches = nullptr);
+
+}  // namespace CORE_FLAVOUR

@@ -4,6 +4,8 @@
 
 #include "movegen.h"
 
+inline namespace CORE_FLAVOUR {
+
 namespace {
 
 TMoveList perftLists[MAX_PERFT_DEPTH + 1];
@@ -39,3 +41,5 @@ long long Perft(const int* board, TPlayer side, int depth, const std::atomic<boo
     perftStop = nullptr;
     return stop != nullptr && stop->load() ? -1 : count;
 }
+
+}  // namespace CORE_FLAVOUR

@@ -3,6 +3,9 @@
 #include <atomic>
 
 #include "board.h"
+#include "flavour.h"
+
+inline namespace CORE_FLAVOUR {
 
 // Deepest perft offered: one move list per ply is kept.
 const int MAX_PERFT_DEPTH = 20;
@@ -12,3 +15,5 @@ const int MAX_PERFT_DEPTH = 20;
 // the move lists are shared by every call. When stop is given and becomes true, the count
 // ends early and the result is -1.
 long long Perft(const int* board, TPlayer side, int depth, const std::atomic<bool>* stop = nullptr);
+
+}  // namespace CORE_FLAVOUR

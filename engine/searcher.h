@@ -1,5 +1,11 @@
 #pragma once
 
+// Two headers of this name exist, one per checkers program; they never meet in one file.
+#ifdef QUORL_CONSOLE_SEARCHER_H
+#error "engine/searcher.h and console/searcher.h in one translation unit"
+#endif
+#define QUORL_ENGINE_SEARCHER_H
+
 #include "board.h"
 #include "capacity.h"
 #include "evaluation.h"

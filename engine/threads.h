@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "board.h"
+#include "movegen.h"
 
 class TSearcher;
-class TMoveGenerator;
 class TKillers;
 
 // Helper searchers for a shared-table search (lazy SMP): while the main searcher iterates,

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "command_ids.h"
+#include "engine/searcher.h"
 #include "gadgets.h"
-#include "game.h"
 #include "game_status.h"
 #include "gamefile.h"
 #include "globals.h"
@@ -16,8 +16,8 @@
 #include "movegen.h"
 #include "pdn.h"
 #include "quorl_window.h"
+#include "record/game.h"
 #include "safewrite.h"
-#include "searcher.h"
 #include "system.h"
 #include "thinking.h"
 

@@ -2,16 +2,16 @@
 // is constant-initialised with the rules core.
 #include "globals.h"
 
+#include "engine/searcher.h"
 #include "evaluation.h"
 #include "gadgets.h"
-#include "game.h"
 #include "game_status.h"
 #include "graphics.h"
 #include "hashtable.h"
 #include "killers.h"
 #include "metrics.h"
 #include "quorl_window.h"
-#include "searcher.h"
+#include "record/game.h"
 
 THashTable* HashTable = new THashTable(HASH_BUCKETS, 1);
 namespace {

@@ -6,7 +6,6 @@
 #include "application.h"
 #include "command_ids.h"
 #include "gadgets.h"
-#include "game.h"
 #include "game_status.h"
 #include "globals.h"
 #include "graphics.h"
@@ -14,6 +13,7 @@
 #include "metrics.h"
 #include "movegen.h"
 #include "quorl_window.h"
+#include "record/game.h"
 #include "system.h"
 #include "thinking.h"
 

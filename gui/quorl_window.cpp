@@ -2,10 +2,10 @@
 
 #include "application.h"
 #include "command_ids.h"
-#include "game.h"
 #include "game_status.h"
 #include "graphics.h"
 #include "movegen.h"
+#include "record/game.h"
 #include "system.h"
 #include "thinking.h"
 

@@ -9,14 +9,14 @@
 #include <thread>
 
 #include "application.h"
+#include "engine/searcher.h"
 #include "gadgets.h"
-#include "game.h"
 #include "game_status.h"
 #include "globals.h"
 #include "mailbox.h"
 #include "movegen.h"
 #include "quorl_window.h"
-#include "searcher.h"
+#include "record/game.h"
 #include "system.h"
 
 std::atomic<int> AnimationPausePercent{100};

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "child_engine.h"
-#include "game.h"
 #include "openings.h"
 #include "pdn.h"
+#include "record/game.h"
 #include "referee.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <sstream>
 #include <string_view>
 
-#include "game.h"
 #include "movegen.h"
 #include "movetext.h"
 #include "pdn.h"
+#include "record/game.h"
 #include "referee.h"
 
 namespace {

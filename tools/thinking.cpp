@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/searcher.h"
 #include "evaluation.h"
 #include "hashtable.h"
-#include "searcher.h"
 #include "threads.h"
 
 std::atomic<bool> StopRequest{false};

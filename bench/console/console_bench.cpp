@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "console/searcher.h"
 #include "movegen.h"
 #include "perft.h"
-#include "searcher.h"
 
 namespace {
 

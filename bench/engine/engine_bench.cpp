@@ -2,11 +2,11 @@
 //   engine_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
+#include "engine/searcher.h"
 #include "evaluation.h"
 #include "hashtable.h"
 #include "killers.h"
 #include "movegen.h"
-#include "searcher.h"
 
 namespace {
 

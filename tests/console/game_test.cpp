@@ -1,4 +1,4 @@
-#include "game.h"
+#include "console/game.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

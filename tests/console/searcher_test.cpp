@@ -1,4 +1,4 @@
-#include "searcher.h"
+#include "console/searcher.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "boards.h"
+#include "engine/searcher.h"
 #include "hashtable.h"
 #include "killers.h"
 #include "movegen.h"
-#include "searcher.h"
 
 // A clock the tests move by hand: every reading adds Step milliseconds.
 struct FakeClock {

@@ -6,13 +6,13 @@
 #include <new>
 
 #include "frame.h"
-#include "game.h"
 #include "game_status.h"
 #include "globals.h"
 #include "graphics.h"
 #include "qt_test_support.h"
 #include "quorl_app.h"
 #include "quorl_window.h"
+#include "record/game.h"
 
 // The program-wide game state as a fresh start has it.
 inline void ResetGameStatus() {

@@ -23,11 +23,11 @@
 
 #include "backbuffer.h"
 #include "command_ids.h"
+#include "engine/searcher.h"
 #include "gadgets.h"
 #include "gui_fixture.h"
 #include "hashtable.h"
 #include "resources.h"
-#include "searcher.h"
 #include "system.h"
 
 namespace {

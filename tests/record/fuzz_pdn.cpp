@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "game.h"
 #include "gamefile.h"
 #include "headless.h"
 #include "pdn.h"
+#include "record/game.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game.h"
+#include "record/game.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "boards.h"
-#include "game.h"
 #include "games.h"
 #include "headless.h"
 #include "movegen.h"
+#include "record/game.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "boards.h"
-#include "game.h"
 #include "gamefile.h"
 #include "games.h"
 #include "headless.h"
 #include "move.h"
 #include "movegen.h"
 #include "notation.h"
+#include "record/game.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "boards.h"
-#include "game.h"
+#include "record/game.h"
 
 // What a game record holds, as plain values to compare.
 inline std::vector<int> Board(const int* b) {
