@@ -1,7 +1,6 @@
 #include "dc.h"
 
 #include "backbuffer.h"
-#include "window.h"
 
 namespace {
 
@@ -116,10 +115,6 @@ TColor TDC::GetPixel(int x, int y) const {
 QImage TDC::Snapshot() const {
     return buffer_->Snapshot();
 }
-
-TClientDC::TClientDC(TWindow& window) : TDC(window.BackBuffer()) {}
-
-TPaintDC::TPaintDC(TWindow& window) : TDC(window.BackBuffer()) {}
 
 TMemoryDC::TMemoryDC(int width, int height, TColor background)
     : TDC(std::make_shared<TBackBuffer>(width, height, background)) {}

@@ -6,7 +6,6 @@
 
 class QImage;
 class TBackBuffer;
-class TWindow;
 
 // Pen styles and flood-fill kinds, with the classic values.
 enum { PS_SOLID = 0, PS_NULL = 5 };
@@ -87,18 +86,6 @@ class TDC {
     TPen ownPen_{TColor::Black};
     TBrush ownBrush_{TColor::White};
     TPoint position_;
-};
-
-// Draws on a window's client area; may be made on the thinking thread.
-class TClientDC : public TDC {
-  public:
-    explicit TClientDC(TWindow& window);
-};
-
-// Handed to a window's Paint by the layer.
-class TPaintDC : public TDC {
-  public:
-    explicit TPaintDC(TWindow& window);
 };
 
 // A picture of its own, not on the screen.

@@ -9,7 +9,6 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
-#include "application.h"
 #include "gadgets.h"
 #include "menustyle.h"
 #include "window.h"

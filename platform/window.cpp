@@ -128,6 +128,10 @@ TWindow::~TWindow() {
     }
 }
 
+TClientDC::TClientDC(TWindow& window) : TDC(window.BackBuffer()) {}
+
+TPaintDC::TPaintDC(TWindow& window) : TDC(window.BackBuffer()) {}
+
 QWidget* TWindow::Widget() const {
     return widget_;
 }

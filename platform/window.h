@@ -78,3 +78,15 @@ class TWindow : public TSystemWindow {
     std::string title_;
     std::atomic<int> cursorId_{IDC_ARROW};
 };
+
+// Draws on a window's client area; may be made on the thinking thread.
+class TClientDC : public TDC {
+  public:
+    explicit TClientDC(TWindow& window);
+};
+
+// Handed to a window's Paint by the layer.
+class TPaintDC : public TDC {
+  public:
+    explicit TPaintDC(TWindow& window);
+};
