@@ -136,10 +136,22 @@ void TQuorlWindow::EvMouseMove(unsigned, const TPoint& point) {
 }
 
 void TQuorlWindow::EvLButtonUp(unsigned, const TPoint& point) {
-    if (GameStatus.Thinking || GameStatus.MouseCursor != IDC_WHITEMAN) return;
+    if (GameStatus.Thinking || GameStatus.MouseCursor != IDC_WHITEMAN) {
+        // A command given during the drag (Setup position, Computer Go by its key) ended it:
+        // the mouse is let go and the lifted piece shown again.
+        if (GetCapture() == this) {
+            ReleaseCapture();
+            Invalidate(true);
+        }
+        return;
+    }
     ReleaseCapture();
     GameStatus.MouseCursor = 0;
     SetCursor(nullptr, IDC_ARROW);
+    // The position may have been changed by a command during the drag (New, Open, Undo by
+    // their keys): only a move that is legal now may be played.
+    const int start = GameStatus.PossibleMoves[0][0];
+    GameStatus.SetPossibleMoves(start);
     // Equal destinations cannot be told apart: the first listed wins.
     for (int i = 0; i < GameStatus.NumPossibleMoves; i++) {
         if (Driver.IsInZone(point, Destination(GameStatus.PossibleMoves[i]))) {
@@ -147,7 +159,6 @@ void TQuorlWindow::EvLButtonUp(unsigned, const TPoint& point) {
             return;
         }
     }
-    const int start = GameStatus.PossibleMoves[0][0];
     {
         TClientDC dc(*this);
         Driver.DrawPiece(start, dc, GameStatus.Board[start]);

@@ -37,6 +37,9 @@ QPointer<QTimer>& Timer() {
 std::thread::id windowThread;
 
 bool OnWindowThread() {
+    // Other threads get their answer without calling Qt.
+    if (windowThread != std::thread::id() && std::this_thread::get_id() != windowThread)
+        return false;
     const QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return false;
     if (windowThread != std::thread::id()) return std::this_thread::get_id() == windowThread;

@@ -245,6 +245,33 @@ TEST_F(MouseTest, TheMouseIsIgnoredWhileTheComputerThinks) {
     EXPECT_TRUE(Shows(33, BMAN));
 }
 
+TEST_F(MouseTest, ACommandDuringADragEndsItWithoutAStaleMove) {
+    // Setup position by its key while a piece is lifted: the mouse is let go, the piece shown.
+    Press(33);
+    ASSERT_EQ(GetCapture(), &Window());
+    ASSERT_TRUE(Frame().Dispatch(CM_BOARDSETUP));
+    QTest::mouseRelease(Widget(), Qt::LeftButton, {}, Center(29));
+    EXPECT_EQ(GetCapture(), nullptr);
+    Widget()->repaint();
+    EXPECT_TRUE(Shows(33, BMAN));
+    EXPECT_EQ(GameStatus.Board[29], EMPTY);
+    ASSERT_TRUE(Frame().Dispatch(CM_BOARDSETUP));
+
+    // New while White's man is lifted: the release must not play White's move for Black.
+    Press(32);  // 32-28, its only move
+    ASSERT_EQ(GameStatus.Turn, WHITE);
+    Press(21);  // 21-25 or 21-26: a drag
+    ASSERT_EQ(GameStatus.MouseCursor, IDC_WHITEMAN);
+    platform_testing::AnswerMessageBoxes([](const platform_testing::TShownBox&) { return IDNO; });
+    ASSERT_TRUE(Frame().Dispatch(CM_FILENEW));
+    ASSERT_EQ(GameStatus.Turn, BLACK);
+    QTest::mouseRelease(Widget(), Qt::LeftButton, {}, Center(26));
+    EXPECT_EQ(GameRecord.moveCount, 0);
+    EXPECT_EQ(GameStatus.Board[26], EMPTY);
+    EXPECT_EQ(GameStatus.Board[21], WMAN);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 // Setup mode: the buttons edit the square under the point.
 
 class SetupTest : public MouseTest {
