@@ -307,6 +307,13 @@ TEST_F(ThinkingTest, TheWindowDrawsTheComputersMoveStepByStepWhileTheThreadPause
 
 // Closing while the computer thinks ends the search at once, whatever its phase; its move is
 // still played and recorded.
+// A second in the normal build; the sanitizers slow everything down several times over.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr auto kCloseLimit = std::chrono::seconds(5);
+#else
+constexpr auto kCloseLimit = std::chrono::seconds(1);
+#endif
+
 enum class Phase { BeforeTheFlagsAreCleared, InTheTwoPlySearch, InAnIteration, InTheAnimation };
 enum class Close { CloseBox, Exit };
 
@@ -349,7 +356,7 @@ TEST_P(CloseWhileThinkingTest, EndsWithinASecond) {
         app.reset();  // the end of the program
     }
     const auto took = Clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(1))
+    EXPECT_LT(took, kCloseLimit)
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     EXPECT_FALSE(GameStatus.Thinking);
     EXPECT_GE(GameRecord.moveCount, 1);
