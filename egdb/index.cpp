@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "move.h"
+
 namespace {
 
 struct TBinomials {
@@ -73,8 +75,7 @@ uint64_t EgdbBinomial(int n, int k) {
 }
 
 int EgdbSquare(int internal) {
-    if (internal < 10 || internal > 44 || internal == 18 || internal == 27 || internal == 36)
-        return -1;
+    if (!IsPlayableSquare(internal)) return -1;
     return internal - 10 - (internal - 10) / 9;
 }
 

@@ -20,11 +20,11 @@
 namespace {
 
 bool Playable(int s) {
-    return s >= 10 && s <= 44 && s != 18 && s != 27 && s != 36;
+    return IsPlayableSquare(s);
 }
 
 bool OnFarRow(int s) {
-    return s < 14 || s > 40;
+    return OnBackRow(s);
 }
 
 bool InRange(int s, int low, int high) {
