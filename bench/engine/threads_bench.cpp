@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "benchpositions.h"
+#include "engine/searcher.h"
 #include "fen.h"
 #include "hashtable.h"
 #include "killers.h"
-#include "searcher.h"
 #include "threads.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <cstring>
 
 #include "board.h"
+#include "engine/searcher.h"
 #include "hashtable.h"
 #include "movegen.h"
-#include "searcher.h"
 #include "thinking.h"
 
 namespace {

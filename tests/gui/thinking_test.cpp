@@ -17,11 +17,11 @@
 #include "application.h"
 #include "backbuffer.h"
 #include "command_ids.h"
+#include "engine/searcher.h"
 #include "gadgets.h"
 #include "games.h"
 #include "gui_fixture.h"
 #include "host.h"
-#include "searcher.h"
 #include "system.h"
 
 namespace {
