@@ -47,7 +47,19 @@ class HashSearch : public EngineTest {
         return false;
     }
 
+    // The clock moves on by ms with the first progress line of every iteration.
+    void IterationsTake(long ms) {
+        advancedFor = 0;
+        watch.onProgress = [this, ms] {
+            if (TSearcher.iterDepth != advancedFor) {
+                advancedFor = TSearcher.iterDepth;
+                FakeClock::Now += ms;
+            }
+        };
+    }
+
     Watch watch;
+    int advancedFor = 0;
     int moveOut[42];
 };
 
@@ -139,13 +151,7 @@ TEST_F(HashSearch, DepthAndTimeLimitsEndAtTheFirst) {
         TestBoard board = Start();
         TSearcher.maxIterDepth = c.maxDepth;
         TSearcher.timeLimit = c.timeLimit;
-        int advancedFor = 0;
-        watch.onProgress = [&] {
-            if (TSearcher.iterDepth != advancedFor) {
-                advancedFor = TSearcher.iterDepth;
-                FakeClock::Now += 600;
-            }
-        };
+        IterationsTake(600);
         const std::string report = Search(board, BLACK);
         EXPECT_NE(report.find(c.depth), std::string::npos) << c.maxDepth << " " << report;
     }
@@ -155,13 +161,7 @@ TEST_F(HashSearch, NewIterationsStartOnlyWithinTheTimeLimit) {
     TestBoard board = Start();
     TSearcher.timeLimit = 1;
     // Each iteration takes 0.6 s on the clock: 9 ends at 0.6 s, 11 at 1.2 s, and no 13.
-    int advancedFor = 0;
-    watch.onProgress = [&] {
-        if (TSearcher.iterDepth != advancedFor) {
-            advancedFor = TSearcher.iterDepth;
-            FakeClock::Now += 600;
-        }
-    };
+    IterationsTake(600);
     const std::string report = Search(board, BLACK);
     EXPECT_NE(report.find("Depth:11/"), std::string::npos) << report;
     ASSERT_EQ(watch.reports.size(), 2u);
