@@ -343,6 +343,11 @@ TEST_F(Protocol, MoveTimeEndsTheSearch) {
     EXPECT_NE(easy[easy.size() - 2].find("Depth:2/"), std::string::npos) << easy[easy.size() - 2];
 }
 
+// A bench line on one finished position, "info bench 3/15 depth 15 ...".
+bool BenchProgress(const std::string& line) {
+    return StartsWith(line, "info bench ") && line.find(" depth ") != std::string::npos;
+}
+
 // perft and bench run as a search runs: isready is answered at once, other commands are busy,
 // and stop ends them with a line that gives no count.
 TEST_F(Protocol, PerftAndBenchObeyStopAndIsReady) {
@@ -365,7 +370,7 @@ TEST_F(Protocol, PerftAndBenchObeyStopAndIsReady) {
         while (answers.size() < 2) {
             auto line = engine.ReadLine();
             ASSERT_TRUE(line.has_value());
-            if (!StartsWith(*line, "info bench ")) answers.push_back(*line);
+            if (!BenchProgress(*line)) answers.push_back(*line);
         }
         EXPECT_EQ(answers, (std::vector<std::string>{"readyok", c.busy}));
         engine.Send("stop");
@@ -373,7 +378,7 @@ TEST_F(Protocol, PerftAndBenchObeyStopAndIsReady) {
         while (auto line = engine.ReadLine()) {
             last = *line;
             EXPECT_FALSE(StartsWith(last, "perft 20 ") || StartsWith(last, "bench nodes")) << last;
-            if (!StartsWith(last, "info bench ")) break;
+            if (!BenchProgress(last)) break;
         }
         EXPECT_EQ(last, c.stopped);
         EXPECT_EQ(Ask("perft 2"), "perft 2 49");
