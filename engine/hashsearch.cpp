@@ -121,10 +121,16 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
         WriteReport(info, true);
         CopyMoveOut(moveOut, info.move);
         completedDepth = iterDepth;
-        completedInfo = info;
+        KeepCompleted(info);
         iterDepth += 2;
     }
     if (Pool != nullptr) Pool->Finish(*this, moveOut);
+}
+
+void TSearcher::KeepCompleted(const TMoveInfo& info) {
+    CopyMoveOut(completedMove, info.move);
+    completedInfo = info;
+    completedInfo.move = completedMove;
 }
 
 void TSearcher::HelperIterations(int* board, TPlayer player, int firstDepth) {
@@ -144,7 +150,7 @@ void TSearcher::HelperIterations(int* board, TPlayer player, int firstDepth) {
             AlphaBetaHash0(copy, iterDepth * ONE_PLY, player, INFINITE_SCORE, -INFINITE_SCORE);
         if (StopRequested()) return;
         completedDepth = iterDepth;
-        completedInfo = info;
+        KeepCompleted(info);
         // The last depth asked for is done: the search as a whole is.
         if (maxIterDepth > 0 && iterDepth >= maxIterDepth) {
             StopAll->store(true, std::memory_order_release);

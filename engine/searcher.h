@@ -81,6 +81,8 @@ class TSearcher {
     // until StopAll or a stop request is set, or the depth limit is done (which sets StopAll).
     // Prints nothing and leaves the move-ready flag alone.
     void HelperIterations(int* board, TPlayer player, int firstDepth);
+    // Keeps info, with a copy of its move, as the last iteration completed.
+    void KeepCompleted(const TMoveInfo& info);
     // Writes the move report of info, from the counters and iterDepth.
     void WriteReport(const TMoveInfo& info, bool rate);
 
@@ -114,9 +116,11 @@ class TSearcher {
     TSearchThreads* Pool = nullptr;
     // Set to end every searcher of a shared-table search.
     std::atomic<bool>* StopAll = nullptr;
-    // The last iteration completed (0 for none) and its result.
+    // The last iteration completed (0 for none) and its result. The move is kept by value:
+    // the next iteration refills (and reorders) the root list the result pointed into.
     int completedDepth = 0;
     TMoveInfo completedInfo{};
+    int completedMove[MOVE_BUFFER_LENGTH] = {};
 
   private:
     bool StopRequested() const {

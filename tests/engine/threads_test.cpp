@@ -75,6 +75,21 @@ TEST_F(SharedSearch, OneThreadSearchesAsWithoutHelpers) {
     EXPECT_EQ(reports[0], reports[1]);
 }
 
+// The result of a finished iteration is taken after its searcher has gone on: it must not
+// point into the root list that the next iteration fills again.
+TEST_F(SharedSearch, AKeptResultOutlivesItsRootList) {
+    TestBoard board;
+    TMoveGenerator.InitBoard(board.data());
+    TMoveList list;
+    TMoveGenerator.MakeMoveList(board.data(), BLACK, &list);
+    const std::vector<int> chosen = MoveVector(list.Moves[3]);
+    TSearcher.KeepCompleted(TMoveInfo{7, list.Moves[3], false, 0.0f});
+    TMoveGenerator.MakeMoveList(board.data(), WHITE, &list);
+    ASSERT_NE(MoveVector(list.Moves[3]), chosen);
+    EXPECT_EQ(MoveVector(TSearcher.completedInfo.move), chosen);
+    EXPECT_EQ(TSearcher.completedInfo.score, 7);
+}
+
 // A stop ends every searcher of an infinite search, and the move is legal.
 TEST_F(SharedSearch, StopEndsAnEightThreadInfiniteSearch) {
     std::atomic<bool> stop{false}, ready{false};
