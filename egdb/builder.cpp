@@ -17,8 +17,16 @@
 
 namespace {
 
-// Working values: unknown until settled; what is still unknown at the end is a draw.
-enum : uint8_t { UNSETTLED = 0, WIN = 1, LOSS = 2, DRAW = 3 };
+// Working values are the stored codes (slicefile.h); 0 means not settled yet while a slice is
+// being built, and a draw once it is finished.
+const uint8_t UNSETTLED = 0;
+
+inline uint8_t Won(int pass) {
+    return uint8_t(pass < EGDB_MAX_DISTANCE ? pass : EGDB_MAX_DISTANCE);
+}
+inline uint8_t Lost(int pass) {
+    return uint8_t(128 | Won(pass));
+}
 
 struct TBuildSlice {
     explicit TBuildSlice(const TSliceKey& key)
@@ -27,7 +35,8 @@ struct TBuildSlice {
             values[i].store(UNSETTLED, std::memory_order_relaxed);
     }
     TSliceIndex index;
-    std::unique_ptr<std::atomic<uint8_t>[]> values;
+    std::unique_ptr<std::atomic<uint8_t>[]> values;  // the stored codes
+    std::unique_ptr<std::atomic<uint8_t>[]> wld;     // while built: 0, or a TEgdbValue + 1
 };
 
 using Clock = std::chrono::steady_clock;
@@ -51,11 +60,24 @@ class TBuilder {
     bool BuildGroup(const std::vector<TSliceKey>& group, std::string& why);
     bool LoadFinished(TBuildSlice* slice);
     bool Save(TBuildSlice* slice, std::string& why);
-    // One pass over a slice: settles what its successors now decide. Returns positions settled.
-    uint64_t Pass(TBuildSlice* slice, int threads);
-    uint8_t Evaluate(TBuildSlice* slice, uint64_t index, class TMoveGenerator& generator,
-                     TMoveList& list);
-    uint8_t Lookup(const int* board) const;
+    // A unit is built in two rounds of passes. The first settles win, loss or draw, each pass
+    // using what the others settled. The second gives wins and losses their distance: pass k
+    // settles the positions k plies from the end of the game with best play (the winner the
+    // shortest road, the loser the longest), counting only results of smaller distance.
+    struct TPassOf {
+        TBuildSlice* a;
+        TBuildSlice* b;
+        bool distances;
+        int pass;
+        std::atomic<bool>* later;  // set when a result was seen that counts in a later pass
+    };
+    // One pass over a slice; returns the positions settled.
+    uint64_t Pass(TBuildSlice* slice, const TPassOf& unit, int threads);
+    // The position's new code (or wld entry in the first round); UNSETTLED for no change.
+    uint8_t Evaluate(TBuildSlice* slice, uint64_t index, const TPassOf& unit,
+                     class TMoveGenerator& generator, TMoveList& list);
+    // The successor's result for the side to move in it, as far as the pass may use it.
+    TEgdbValue Lookup(const int* board, const TPassOf& unit) const;
     void ShowProgress(bool last);
 
     const TEgdbBuildOptions& options;
@@ -72,36 +94,61 @@ class TBuilder {
     Clock::time_point start;
 };
 
-uint8_t TBuilder::Lookup(const int* board) const {
+TEgdbValue TBuilder::Lookup(const int* board, const TPassOf& unit) const {
     TEgdbPosition position;
     EgdbFromBoard(board, WHITE, position);
     const TSliceKey& key = position.key;
-    if (key.moverMen + key.moverKings == 0) return LOSS;
+    if (key.moverMen + key.moverKings == 0) return EGDB_LOSS;  // lost already: distance 0
     const TBuildSlice* slice = byCode[size_t(key.Code())];
-    return slice->values[slice->index.Index(position)].load(std::memory_order_relaxed);
+    const uint64_t i = slice->index.Index(position);
+    const uint8_t code = slice->values[i].load(std::memory_order_relaxed);
+    const bool inUnit = slice == unit.a || slice == unit.b;
+    if (!unit.distances) {
+        if (!inUnit) return EgdbValueOf(code);
+        const uint8_t w = slice->wld[i].load(std::memory_order_relaxed);
+        return w == 0 ? EGDB_UNKNOWN : TEgdbValue(w - 1);
+    }
+    TEgdbValue value = EgdbValueOf(code);
+    if (inUnit) {
+        value = TEgdbValue(slice->wld[i].load(std::memory_order_relaxed) - 1);
+        if (value == EGDB_DRAW) return EGDB_DRAW;
+        if (code == UNSETTLED) {
+            unit.later->store(true, std::memory_order_relaxed);
+            return EGDB_UNKNOWN;
+        }
+    }
+    // A result counts from the pass after its distance only, so that pass k settles exactly
+    // the positions k plies from the end (and the same whatever the threads' order).
+    if (value != EGDB_DRAW && EgdbDistanceOf(code) >= unit.pass) {
+        unit.later->store(true, std::memory_order_relaxed);
+        return EGDB_UNKNOWN;
+    }
+    return value;
 }
 
-uint8_t TBuilder::Evaluate(TBuildSlice* slice, uint64_t index, class TMoveGenerator& generator,
-                           TMoveList& list) {
+uint8_t TBuilder::Evaluate(TBuildSlice* slice, uint64_t index, const TPassOf& unit,
+                           class TMoveGenerator& generator, TMoveList& list) {
     TEgdbPosition position;
     slice->index.Position(index, position);
     int board[BOARD_SIZE];
     EgdbToBoard(position, board);
     generator.MakeMoveList(board, BLACK, &list);
-    if (list.NumMoves == 0) return LOSS;
+    const uint8_t won = unit.distances ? Won(unit.pass) : uint8_t(EGDB_WIN + 1);
+    const uint8_t lost = unit.distances ? Lost(unit.pass) : uint8_t(EGDB_LOSS + 1);
+    if (list.NumMoves == 0) return lost;
     bool allWon = true;
     for (int i = 0; i < list.NumMoves; i++) {
         int child[BOARD_SIZE];
         for (int s = 0; s < BOARD_SIZE; s++) child[s] = board[s];
         generator.MakeMove(list.Moves[i], child);
-        const uint8_t v = Lookup(child);
-        if (v == LOSS) return WIN;
-        if (v != WIN) allWon = false;
+        const TEgdbValue v = Lookup(child, unit);
+        if (v == EGDB_LOSS) return won;
+        if (v != EGDB_WIN) allWon = false;
     }
-    return allWon ? LOSS : UNSETTLED;
+    return allWon ? lost : UNSETTLED;
 }
 
-uint64_t TBuilder::Pass(TBuildSlice* slice, int threads) {
+uint64_t TBuilder::Pass(TBuildSlice* slice, const TPassOf& unit, int threads) {
     const uint64_t size = slice->index.Size();
     const uint64_t chunk = 4096;
     std::atomic<uint64_t> next{0};
@@ -115,12 +162,16 @@ uint64_t TBuilder::Pass(TBuildSlice* slice, int threads) {
             if (begin >= size) break;
             const uint64_t end = begin + chunk < size ? begin + chunk : size;
             for (uint64_t i = begin; i < end; i++) {
-                if (slice->values[i].load(std::memory_order_relaxed) != UNSETTLED) continue;
-                const uint8_t v = Evaluate(slice, i, generator, list);
-                if (v != UNSETTLED) {
-                    slice->values[i].store(v, std::memory_order_relaxed);
-                    mine++;
-                }
+                const uint8_t w = slice->wld[i].load(std::memory_order_relaxed);
+                if (unit.distances ? w == EGDB_DRAW + 1 ||
+                                         slice->values[i].load(std::memory_order_relaxed) != 0
+                                   : w != 0)
+                    continue;
+                const uint8_t v = Evaluate(slice, i, unit, generator, list);
+                if (v == UNSETTLED) continue;
+                (unit.distances ? slice->values : slice->wld)[i].store(v,
+                                                                       std::memory_order_relaxed);
+                mine++;
             }
         }
         settled += mine;
@@ -134,33 +185,22 @@ uint64_t TBuilder::Pass(TBuildSlice* slice, int threads) {
 }
 
 bool TBuilder::LoadFinished(TBuildSlice* slice) {
-    std::vector<uint8_t> packed;
+    std::vector<uint8_t> codes;
     std::string why;
     const uint64_t size = slice->index.Size();
-    if (!ReadSliceFile(SlicePath(options.dir, slice->index.Key()), slice->index.Key(), size, packed,
+    if (!ReadSliceFile(SlicePath(options.dir, slice->index.Key()), slice->index.Key(), size, codes,
                        why))
         return false;
-    for (uint64_t i = 0; i < size; i++) {
-        const TEgdbValue v = EgdbValueAt(packed.data(), i);
-        if (v == EGDB_UNKNOWN) return false;
-        slice->values[i].store(v == EGDB_WIN    ? WIN
-                               : v == EGDB_LOSS ? LOSS
-                                                : DRAW,
-                               std::memory_order_relaxed);
-    }
+    for (uint64_t i = 0; i < size; i++) slice->values[i].store(codes[i], std::memory_order_relaxed);
     return true;
 }
 
 bool TBuilder::Save(TBuildSlice* slice, std::string& why) {
     const uint64_t size = slice->index.Size();
-    std::vector<uint8_t> packed(size_t((size + 3) / 4), 0);
-    for (uint64_t i = 0; i < size; i++) {
-        const uint8_t v = slice->values[i].load(std::memory_order_relaxed);
-        const uint8_t code = v == WIN ? EGDB_WIN : v == LOSS ? EGDB_LOSS : EGDB_DRAW;
-        packed[i >> 2] |= uint8_t(code << ((i & 3) * 2));
-    }
+    std::vector<uint8_t> codes(static_cast<size_t>(size));
+    for (uint64_t i = 0; i < size; i++) codes[i] = slice->values[i].load(std::memory_order_relaxed);
     const std::string path = SlicePath(options.dir, slice->index.Key());
-    if (WriteSliceFile(path, slice->index.Key(), size, packed, why)) return true;
+    if (WriteSliceFile(path, slice->index.Key(), size, codes, why)) return true;
     why = "cannot write " + path + ": " + why;
     return false;
 }
@@ -175,22 +215,47 @@ bool TBuilder::BuildUnit(TBuildSlice* a, TBuildSlice* b, int threads, std::strin
         done += size;
         return true;
     }
+    // Half a pair on file is built again with its partner.
+    for (TBuildSlice* s : {a, b})
+        if (s)
+            for (uint64_t i = 0; i < s->index.Size(); i++)
+                s->values[i].store(UNSETTLED, std::memory_order_relaxed);
     {
         char name[32];
         a->index.Key().FileName(name, sizeof name);
         std::lock_guard<std::mutex> lock(progressMutex);
         current = name;
     }
+    for (TBuildSlice* s : {a, b})
+        if (s) {
+            s->wld.reset(new std::atomic<uint8_t>[s->index.Size()]);
+            for (uint64_t i = 0; i < s->index.Size(); i++)
+                s->wld[i].store(0, std::memory_order_relaxed);
+        }
+    std::atomic<bool> later{false};
     for (;;) {
-        uint64_t settled = Pass(a, threads);
-        if (b) settled += Pass(b, threads);
+        const TPassOf unit{a, b, false, 0, &later};
+        uint64_t settled = Pass(a, unit, threads);
+        if (b) settled += Pass(b, unit, threads);
         if (settled == 0) break;
     }
+    for (TBuildSlice* s : {a, b})
+        if (s)
+            for (uint64_t i = 0; i < s->index.Size(); i++)
+                if (s->wld[i].load(std::memory_order_relaxed) == 0)
+                    s->wld[i].store(EGDB_DRAW + 1, std::memory_order_relaxed);
+    for (int pass = 1;; pass++) {
+        later = false;
+        const TPassOf unit{a, b, true, pass, &later};
+        uint64_t settled = Pass(a, unit, threads);
+        if (b) settled += Pass(b, unit, threads);
+        if (settled == 0 && !later.load()) break;
+    }
+    for (TBuildSlice* s : {a, b})
+        if (s) s->wld.reset();
+    // What is still unsettled is a draw, whose code is the same 0.
     for (TBuildSlice* s : {a, b}) {
         if (s == nullptr) continue;
-        for (uint64_t i = 0; i < s->index.Size(); i++)
-            if (s->values[i].load(std::memory_order_relaxed) == UNSETTLED)
-                s->values[i].store(DRAW, std::memory_order_relaxed);
         if (!Save(s, why)) return false;
     }
     std::lock_guard<std::mutex> lock(progressMutex);

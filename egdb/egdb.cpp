@@ -30,7 +30,7 @@ int TEgdb::Open(const std::string& dir, std::vector<std::string>& problems) {
             auto slice = std::make_unique<TSlice>(key);
             std::string why;
             const std::string path = SlicePath(dir, key);
-            if (!ReadSliceFile(path, key, slice->index.Size(), slice->packed, why)) {
+            if (!ReadSliceFile(path, key, slice->index.Size(), slice->values, why)) {
                 problems.push_back("egdb: slice " + path + " " + why + ", not used");
                 continue;
             }
@@ -41,7 +41,8 @@ int TEgdb::Open(const std::string& dir, std::vector<std::string>& problems) {
     return maxPieces;
 }
 
-TEgdbValue TEgdb::Probe(const int* board, TPlayer player) const {
+TEgdbValue TEgdb::Probe(const int* board, TPlayer player, int* distance) const {
+    if (distance) *distance = 0;
     TEgdbPosition position;
     if (!EgdbFromBoard(board, player, position)) return EGDB_UNKNOWN;
     const TSliceKey& key = position.key;
@@ -49,5 +50,7 @@ TEgdbValue TEgdb::Probe(const int* board, TPlayer player) const {
     if (key.moverMen + key.moverKings == 0) return EGDB_LOSS;
     const TSlice* slice = byCode[size_t(key.Code())];
     if (slice == nullptr) return EGDB_UNKNOWN;
-    return EgdbValueAt(slice->packed.data(), slice->index.Index(position));
+    const uint8_t code = slice->values[size_t(slice->index.Index(position))];
+    if (distance) *distance = EgdbDistanceOf(code);
+    return EgdbValueOf(code);
 }

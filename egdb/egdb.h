@@ -23,14 +23,15 @@ class TEgdb {
     void Close();
 
     int MaxPieces() const { return maxPieces; }
-    // Result for the side to move; EGDB_UNKNOWN outside the databases.
-    TEgdbValue Probe(const int* board, TPlayer player) const;
+    // Result for the side to move; EGDB_UNKNOWN outside the databases. distance, when given,
+    // receives the plies to the next conversion (see slicefile.h) of a win or loss.
+    TEgdbValue Probe(const int* board, TPlayer player, int* distance = nullptr) const;
 
   private:
     struct TSlice {
         explicit TSlice(const TSliceKey& key) : index(key) {}
         TSliceIndex index;
-        std::vector<uint8_t> packed;
+        std::vector<uint8_t> values;
     };
     std::vector<std::unique_ptr<TSlice>> slices;
     std::vector<const TSlice*> byCode;  // EGDB_KEY_COUNT entries; null where unusable
@@ -38,8 +39,9 @@ class TEgdb {
 };
 
 // The databases as a search's probe: context is a TEgdb; -1 outside them, else 0 draw,
-// 1 win, 2 loss for the side to move.
+// 1 win, 2 loss for the side to move, plus 4 times the distance.
 inline int EgdbSearchProbe(const void* context, const int* board, TPlayer player) {
-    const TEgdbValue v = static_cast<const TEgdb*>(context)->Probe(board, player);
-    return v == EGDB_UNKNOWN ? -1 : int(v);
+    int distance = 0;
+    const TEgdbValue v = static_cast<const TEgdb*>(context)->Probe(board, player, &distance);
+    return v == EGDB_UNKNOWN ? -1 : int(v) + 4 * distance;
 }

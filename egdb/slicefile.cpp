@@ -9,7 +9,7 @@
 
 namespace {
 
-const char MAGIC[8] = {'Q', 'E', 'G', 'D', 'B', '1', '\n', 0};
+const char MAGIC[8] = {'Q', 'E', 'G', 'D', 'B', '2', '\n', 0};
 
 uint64_t Fnv(uint64_t hash, const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; i++) {
@@ -38,8 +38,8 @@ void MakeHeader(uint8_t* header, const TSliceKey& key, uint64_t count) {
     PutWord(header + 16, count);
 }
 
-uint64_t CheckWord(const uint8_t* header, const std::vector<uint8_t>& packed) {
-    return Fnv(Fnv(0xcbf29ce484222325ULL, header, 24), packed.data(), packed.size());
+uint64_t CheckWord(const uint8_t* header, const std::vector<uint8_t>& values) {
+    return Fnv(Fnv(0xcbf29ce484222325ULL, header, 24), values.data(), values.size());
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
@@ -62,17 +62,17 @@ std::string SlicePath(const std::string& dir, const TSliceKey& key) {
 }
 
 bool WriteSliceFile(const std::string& path, const TSliceKey& key, uint64_t count,
-                    const std::vector<uint8_t>& packed, std::string& why) {
+                    const std::vector<uint8_t>& values, std::string& why) {
     uint8_t header[EGDB_HEADER_SIZE];
     MakeHeader(header, key, count);
-    PutWord(header + 24, CheckWord(header, packed));
+    PutWord(header + 24, CheckWord(header, values));
     const std::string temp = path + ".part";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) {
         why = std::strerror(errno);
         return false;
     }
-    bool ok = WriteAll(fd, header, sizeof header) && WriteAll(fd, packed.data(), packed.size());
+    bool ok = WriteAll(fd, header, sizeof header) && WriteAll(fd, values.data(), values.size());
     if (!ok) why = std::strerror(errno);
     if (ok && ::fsync(fd) != 0) {
         why = std::strerror(errno);
@@ -91,15 +91,15 @@ bool WriteSliceFile(const std::string& path, const TSliceKey& key, uint64_t coun
 }
 
 bool ReadSliceFile(const std::string& path, const TSliceKey& key, uint64_t count,
-                   std::vector<uint8_t>& packed, std::string& why) {
+                   std::vector<uint8_t>& values, std::string& why) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) {
         why = errno == ENOENT ? "missing" : std::strerror(errno);
         return false;
     }
-    const size_t dataSize = size_t((count + 3) / 4);
+    const size_t dataSize = size_t(count);
     uint8_t header[EGDB_HEADER_SIZE];
-    packed.assign(dataSize, 0);
+    values.assign(dataSize, 0);
     size_t got = 0;
     bool failed = false;
     auto readInto = [&](uint8_t* to, size_t size) {
@@ -114,7 +114,7 @@ bool ReadSliceFile(const std::string& path, const TSliceKey& key, uint64_t count
         got += done;
         return done == size;
     };
-    const bool whole = readInto(header, sizeof header) && readInto(packed.data(), dataSize);
+    const bool whole = readInto(header, sizeof header) && readInto(values.data(), dataSize);
     uint8_t extra;
     const bool longer = whole && ::read(fd, &extra, 1) > 0;
     ::close(fd);
@@ -130,12 +130,12 @@ bool ReadSliceFile(const std::string& path, const TSliceKey& key, uint64_t count
         MakeHeader(expected, key, count);
         if (std::memcmp(header, expected, 24) != 0)
             why = "not a slice of this kind";
-        else if (GetWord(header + 24) != CheckWord(header, packed))
+        else if (GetWord(header + 24) != CheckWord(header, values))
             why = "damaged: check word differs";
         else
             return true;
     }
-    packed.clear();
-    packed.shrink_to_fit();
+    values.clear();
+    values.shrink_to_fit();
     return false;
 }

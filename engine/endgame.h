@@ -7,7 +7,8 @@
 // Unset, the search runs as without it. The probe is called from every search thread at once,
 // so it must only read.
 struct TEndgameProbe {
-    // For the side to move: -1 outside the databases, 0 draw, 1 win, 2 loss.
+    // For the side to move: -1 outside the databases, else 0 draw, 1 win or 2 loss, plus four
+    // times the plies to the end of the game with best play (at most 127).
     int (*Probe)(const void* context, const int* board, TPlayer player) = nullptr;
     const void* Context = nullptr;
     int MaxPieces = 0;

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "built.h"
+#include "egdb.h"
+#include "endgame.h"
+#include "hashtable.h"
+#include "killers.h"
+#include "movegen.h"
+#include "searcher.h"
+
+namespace {
+
+int Internal(int publicNumber) {
+    const int i = 32 - publicNumber;
+    return 10 + i + i / 8;
+}
+
+struct TWon {
+    const char* name;
+    std::initializer_list<int> whiteKings, whiteMen, blackKings, blackMen;
+};
+
+// White to move and winning in each; Black's single king sits where it holds out longest.
+const TWon WON[] = {
+    {"two kings against a king in the double corner", {14, 23}, {}, {1}, {}},
+    {"two kings against a king in the other double corner", {10, 19}, {}, {32}, {}},
+    {"three kings against a king", {30, 31, 32}, {}, {5}, {}},
+    {"king and man against a king", {22}, {11}, {29}, {}},
+    {"two kings against two men", {25, 26}, {}, {}, {5, 6}},
+    {"two kings against a man", {26, 27}, {}, {}, {9}},
+    {"a man against a man", {}, {18}, {}, {6}},
+};
+
+// Plays White with the databases against Black without, each searching to a fixed depth, and
+// returns the winner, or -1 for a draw by the forty-move rule (forty moves each without a
+// capture or a man's move).
+int PlayOut(int* board, const TEgdb& db) {
+    TPlayer side = WHITE;
+    int quiet = 0;
+    for (;;) {
+        if (TMoveGenerator.NoMovesLeft(board, side)) return Other(side);
+        if (quiet >= 80) return -1;
+        EndgameProbe =
+            side == WHITE ? TEndgameProbe{EgdbSearchProbe, &db, db.MaxPieces()} : TEndgameProbe{};
+        HashTable->Flush();
+        TKillers.ClearKillers();
+        int move[64] = {};
+        TSearcher.GetComputerMoveHash(board, side, move);
+        const bool progress = board[move[0]] >= WMAN || move[2] != 0;
+        TMoveGenerator.MakeMove(move, board);
+        quiet = progress ? 0 : quiet + 1;
+        side = Other(side);
+    }
+}
+
+TEST(EgdbPlay, WithTheDatabasesAWonEndingIsWonWithinTheFortyMoveRule) {
+    TEgdb db;
+    std::vector<std::string> problems;
+    // The endings below have at most two men.
+    ASSERT_EQ(db.Open(TBuiltDatabases::Folder(4, 2), problems), 4);
+    TSearcher.Host = TEngineHost{};
+    TSearcher.timeLimit = 36000000;
+    TSearcher.maxIterDepth = 11;
+    for (const TWon& w : WON) {
+        int board[BOARD_SIZE];
+        for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
+        for (int n = 1; n <= 32; n++) board[Internal(n)] = EMPTY;
+        for (int n : w.whiteKings) board[Internal(n)] = WKING;
+        for (int n : w.whiteMen) board[Internal(n)] = WMAN;
+        for (int n : w.blackKings) board[Internal(n)] = BKING;
+        for (int n : w.blackMen) board[Internal(n)] = BMAN;
+        ASSERT_EQ(db.Probe(board, WHITE), EGDB_WIN) << w.name;
+        EXPECT_EQ(PlayOut(board, db), WHITE) << w.name;
+    }
+    EndgameProbe = TEndgameProbe{};
+    TSearcher.maxIterDepth = 0;
+}
+
+}  // namespace
