@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "command_ids.h"
+#include "databases.h"
 #include "frame.h"
 #include "gadgets.h"
 #include "globals.h"
@@ -73,6 +74,8 @@ void TQuorlApp::InitMainWindow() {
 }
 
 int OwlMain(int argc, char** argv) {
+    for (const std::string& problem : OpenEndgameDatabases(argc, argv))
+        std::fprintf(stderr, "quorl: %s\n", problem.c_str());
     TQuorlApp app;
     app.Start();
     // quorl FILE: the game file or PDN file opens in the window that is already shown.

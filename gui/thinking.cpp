@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "application.h"
+#include "databases.h"
 #include "engine/searcher.h"
 #include "gadgets.h"
 #include "game_status.h"
@@ -97,7 +98,9 @@ void* thread_code(void*) {
         for (int i = 0; i < BOARD_SIZE; i++) board[i] = GameStatus.Board[i];
         TSearcher.GetComputerMoveHash(board, GameStatus.Turn, move);
 
-        std::snprintf(text, sizeof text, "Played %s", TSearcher.moveInfoStr);
+        std::snprintf(
+            text, sizeof text, "Played %s%s", TSearcher.moveInfoStr,
+            ScoreFromDatabases(board, GameStatus.Turn, TSearcher.moveInfoStr) ? " (db)" : "");
         Show(text);
         if (GameStatus.SoundOn) mailbox::Post([] { MessageBeep(MB_ICONASTERISK); });
         MainWindowPtr->MakeMoveShowMove(move);
