@@ -8,6 +8,13 @@
 
 #include "builder.h"
 
+// Builds run many times slower under the sanitizers: the tests then use fewer pieces.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool SLOW_BUILD = true;
+#else
+inline constexpr bool SLOW_BUILD = false;
+#endif
+
 // Databases built once per test program in fresh folders, removed when it ends.
 class TBuiltDatabases {
   public:

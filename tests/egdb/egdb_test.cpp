@@ -37,8 +37,10 @@ const TEnding ENDINGS[] = {
 TEST(EgdbEndings, ClassicEndingsHaveTheirKnownResults) {
     TEgdb db;
     std::vector<std::string> problems;
-    ASSERT_EQ(db.Open(TBuiltDatabases::Folder(5, 0), problems), 5);
+    const int pieces = SLOW_BUILD ? 4 : 5;
+    ASSERT_EQ(db.Open(TBuiltDatabases::Folder(pieces, 0), problems), pieces);
     for (const TEnding& e : ENDINGS) {
+        if (int(e.whiteKings.size() + e.blackKings.size()) > pieces) continue;
         int board[BOARD_SIZE];
         for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
         for (int n = 1; n <= 32; n++) board[Internal(n)] = EMPTY;

@@ -59,11 +59,15 @@ TEST(EgdbPlay, WithTheDatabasesAWonEndingIsWonWithinTheFortyMoveRule) {
     TEgdb db;
     std::vector<std::string> problems;
     // The endings below have at most two men.
-    ASSERT_EQ(db.Open(TBuiltDatabases::Folder(4, 2), problems), 4);
+    const int pieces = SLOW_BUILD ? 3 : 4;
+    ASSERT_EQ(db.Open(TBuiltDatabases::Folder(pieces, 2), problems), pieces);
     TSearcher.Host = TEngineHost{};
     TSearcher.timeLimit = 36000000;
     TSearcher.maxIterDepth = 11;
     for (const TWon& w : WON) {
+        if (int(w.whiteKings.size() + w.whiteMen.size() + w.blackKings.size() + w.blackMen.size()) >
+            pieces)
+            continue;
         int board[BOARD_SIZE];
         for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
         for (int n = 1; n <= 32; n++) board[Internal(n)] = EMPTY;

@@ -1,0 +1,86 @@
+// Probes per second, and the time to build small databases. The probes read the databases in
+// QUORL_EGDB_DIR when it is set (e.g. the five-piece ones), else three-piece ones built here.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "builder.h"
+#include "egdb.h"
+
+namespace {
+
+std::string Build(int pieces, int threads) {
+    char pattern[] = "/tmp/egdb_benchXXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (dir == nullptr) return {};
+    TEgdbBuildOptions options;
+    options.dir = dir;
+    options.pieces = pieces;
+    options.threads = threads;
+    TEgdbBuildReport report;
+    std::string why;
+    EgdbBuild(options, report, why);
+    return dir;
+}
+
+// Random positions of the largest number of pieces the databases hold, both sides to move.
+struct TProbeSet {
+    TEgdb db;
+    std::vector<std::vector<int>> boards;
+    std::string ownDir;
+
+    TProbeSet() {
+        const char* given = std::getenv("QUORL_EGDB_DIR");
+        std::string dir = given ? given : "";
+        if (dir.empty()) dir = ownDir = Build(3, 4);
+        std::vector<std::string> problems;
+        const int pieces = db.Open(dir, problems);
+        std::mt19937_64 random(15);
+        const std::vector<TSliceKey> slices = EgdbSlices(pieces > 0 ? pieces : 1);
+        for (int i = 0; i < 4096; i++) {
+            const TSliceIndex index(slices[random() % slices.size()]);
+            TEgdbPosition p;
+            index.Position(random() % index.Size(), p);
+            std::vector<int> board(BOARD_SIZE + 1);
+            EgdbToBoard(p, board.data());
+            board[BOARD_SIZE] = int(random() % 2);
+            boards.push_back(board);
+        }
+    }
+    ~TProbeSet() {
+        std::error_code ignored;
+        if (!ownDir.empty()) std::filesystem::remove_all(ownDir, ignored);
+    }
+};
+
+void BM_Probe(benchmark::State& state) {
+    static TProbeSet set;
+    size_t i = 0;
+    for (auto _ : state) {
+        const std::vector<int>& b = set.boards[i++ & 4095];
+        benchmark::DoNotOptimize(set.db.Probe(b.data(), TPlayer(b[BOARD_SIZE])));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+    state.SetLabel(std::to_string(set.db.MaxPieces()) + " pieces");
+}
+BENCHMARK(BM_Probe);
+
+void BM_Build(benchmark::State& state) {
+    for (auto _ : state) {
+        const std::string dir = Build(int(state.range(0)), int(state.range(1)));
+        state.PauseTiming();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Build)->Args({3, 1})->Args({3, 4})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
