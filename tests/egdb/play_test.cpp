@@ -5,10 +5,10 @@
 #include "built.h"
 #include "egdb.h"
 #include "endgame.h"
+#include "engine/searcher.h"
 #include "hashtable.h"
 #include "killers.h"
 #include "movegen.h"
-#include "searcher.h"
 
 namespace {
 
