@@ -109,8 +109,13 @@ void TQuorlWindow::EvLButtonDown(unsigned, const TPoint& point) {
         TClientDC dc(*this);
         Driver.EraseSquare(dc, s);
     }
-    GameStatus.MouseCursor = IDC_WHITEMAN;
     GameStatus.SetPossibleMoves(s);
+    if (GameStatus.NumPossibleMoves == 0) {  // PossibleStart is not of this position
+        TClientDC dc(*this);
+        Driver.DrawPiece(s, dc, GameStatus.Board[s]);
+        return;
+    }
+    GameStatus.MouseCursor = IDC_WHITEMAN;
     if (GameStatus.NumPossibleMoves != 1) {
         SetCursor(GetApplication(), DragCursor(GameStatus.Board[s]));
         SetCapture(*this);

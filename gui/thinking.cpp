@@ -76,6 +76,8 @@ void StartThinkingMove() {
     GameStatus.Thinking = true;
     const TThreadStarter start = starter ? starter : StartPosixThread;
     if (!start(thread_code, THINKING_STACK_SIZE)) {
+        // The side to move stays movable by hand, as the thread would have left it.
+        GameStatus.SetPossibleStart();
         GameStatus.Thinking = false;
         ShowMessageBox("Couldn't create thread", "Quorl", MB_OKCANCEL);
     }

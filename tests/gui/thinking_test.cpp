@@ -270,11 +270,16 @@ TEST_F(ThinkingTest, AThreadThatCannotBeMadeIsReportedAndChangesNothing) {
     EXPECT_FALSE(GameStatus.Thinking);
     EXPECT_EQ(Board(GameStatus.Board), before);
     EXPECT_EQ(GameRecord.moveCount, 0);
-    // The human's move in normal play is still played; only the answer is missing.
+    // The human's move in normal play is still played; only the answer is missing, and the
+    // side to move can be moved by hand.
     HumanMove();
     EXPECT_EQ(GameRecord.moveCount, 1);
     EXPECT_FALSE(GameStatus.Thinking);
     EXPECT_EQ(platform_testing::ShownMessageBoxes().size(), 2u);
+    ASSERT_NE(GameStatus.PossibleStart[0], 0);
+    EXPECT_EQ(GameStatus.Board[GameStatus.PossibleStart[0]], WMAN);
+    HumanMove();
+    EXPECT_EQ(GameRecord.moveCount, 2);
 }
 
 TEST_F(ThinkingTest, TheWindowDrawsTheComputersMoveStepByStepWhileTheThreadPauses) {
