@@ -1,6 +1,7 @@
 #include "threads.h"
 
 #include "killers.h"
+#include "move.h"
 #include "movegen.h"
 #include "searcher.h"
 
@@ -123,10 +124,7 @@ void TSearchThreads::Finish(class TSearcher& main, int* moveOut) {
     main.maxPly = maxPly;
     // Before any iteration is done, the report and move stay the preliminary search's.
     if (best->completedDepth == 0) return;
-    int i = 0;
-    for (; best->completedInfo.move[i] != 0 && i < MOVE_BUFFER_LENGTH - 1; i++)
-        moveOut[i] = best->completedInfo.move[i];
-    moveOut[i] = 0;
+    CopyMove(moveOut, best->completedInfo.move);
     main.iterDepth = best->completedDepth;
     main.WriteReport(best->completedInfo, true);
     main.completedDepth = best->completedDepth;
