@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "built.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The kings-only endings of up to four pieces include units large enough for every pass to be
+// shared among the threads, and many small ones built side by side.
+TEST(EgdbThreads, EveryThreadCountBuildsTheSameFiles) {
+    std::string dirs[2];
+    for (int k = 0; k < 2; k++) {
+        dirs[k] = TBuiltDatabases::Fresh();
+        TEgdbBuildOptions options;
+        options.dir = dirs[k];
+        options.pieces = 4;
+        options.maxMen = 0;
+        options.threads = k == 0 ? 1 : 6;
+        TEgdbBuildReport report;
+        std::string why;
+        ASSERT_TRUE(EgdbBuild(options, report, why)) << why;
+    }
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dirs[0])) {
+        const fs::path other = fs::path(dirs[1]) / entry.path().filename();
+        ASSERT_TRUE(fs::exists(other)) << other;
+        EXPECT_EQ(Contents(entry.path()), Contents(other)) << entry.path().filename();
+        files++;
+    }
+    EXPECT_GT(files, 0);
+    for (const std::string& dir : dirs) fs::remove_all(dir);
+}
+
+}  // namespace
