@@ -135,16 +135,27 @@ TEST(SharedTable, EntriesAreNeverTorn) {
     };
     // The writers go on until the reader has seen enough hits, however the threads are run.
     std::atomic<bool> done{false};
+    std::atomic<int> writing{0};
     auto writer = [&](int base) {
         for (int i = 0; !done.load(); i++) {
             THashEntry e = entryOf(base + i % 7);
             table.Add(e, 0);
+            if (i == 0) writing++;
             if (i % 64 == 0) table.ReduceDepth();  // every slot written again, whole
         }
     };
     long long hits = 0, torn = 0;
+    std::thread a(writer, 1000), b(writer, 2000);
+    // The reader starts once both writers have, and is bounded by time, not by rounds: on a
+    // busy or single core a writer may be scheduled late.
     std::thread reader([&] {
-        for (long long round = 0; hits < 20000 && round < 50000000; round++) {
+        while (writing.load() < 2) std::this_thread::yield();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (long long round = 0; hits < 20000; round++) {
+            if (round % 1024 == 0) {
+                if (std::chrono::steady_clock::now() > end) break;
+                std::this_thread::yield();
+            }
             for (int lock : {1000, 1003, 2000, 2005}) {
                 THashEntry e;
                 e.lock = lock;
@@ -160,7 +171,6 @@ TEST(SharedTable, EntriesAreNeverTorn) {
             }
         }
     });
-    std::thread a(writer, 1000), b(writer, 2000);
     reader.join();
     done = true;
     a.join();
