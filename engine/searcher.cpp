@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdio>
 
+#include "endgame.h"
 #include "metrics.h"
 #include "searchconst.h"
 
@@ -62,6 +63,11 @@ int TSearcher::AlphaBeta(int* board, int depth, TPlayer player, int alpha, int b
     assert(ply >= 0 && ply < MAX_PLY);
     nodes++;
     if (ply > maxPly) maxPly = ply;
+
+    // A position the endgame databases decide needs no search; this is also what gives the
+    // quick two-ply move (the only search of the Easy level) the databases' results.
+    int known;
+    if (EndgameProbe.Probe && EndgameScore(board, player, material, ply, known)) return known;
 
     // Horizon: a side that must capture is searched a ply further.
     if (depth < ONE_PLY) {

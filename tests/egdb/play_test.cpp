@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <initializer_list>
+#include <string>
 
 #include "built.h"
 #include "egdb.h"
@@ -36,6 +38,19 @@ const TWon WON[] = {
 // Plays White with the databases against Black without, each searching to a fixed depth, and
 // returns the winner, or -1 for a draw by the forty-move rule (forty moves each without a
 // capture or a man's move).
+void PlaceOn(int* board, const TWon& w) {
+    for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
+    for (int n = 1; n <= 32; n++) board[Internal(n)] = EMPTY;
+    for (int n : w.whiteKings) board[Internal(n)] = WKING;
+    for (int n : w.whiteMen) board[Internal(n)] = WMAN;
+    for (int n : w.blackKings) board[Internal(n)] = BKING;
+    for (int n : w.blackMen) board[Internal(n)] = BMAN;
+}
+
+int Pieces(const TWon& w) {
+    return int(w.whiteKings.size() + w.whiteMen.size() + w.blackKings.size() + w.blackMen.size());
+}
+
 int PlayOut(int* board, const TEgdb& db) {
     TPlayer side = WHITE;
     int quiet = 0;
@@ -65,21 +80,43 @@ TEST(EgdbPlay, WithTheDatabasesAWonEndingIsWonWithinTheFortyMoveRule) {
     TSearcher.timeLimit = 36000000;
     TSearcher.maxIterDepth = 11;
     for (const TWon& w : WON) {
-        if (int(w.whiteKings.size() + w.whiteMen.size() + w.blackKings.size() + w.blackMen.size()) >
-            pieces)
-            continue;
+        if (Pieces(w) > pieces) continue;
         int board[BOARD_SIZE];
-        for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
-        for (int n = 1; n <= 32; n++) board[Internal(n)] = EMPTY;
-        for (int n : w.whiteKings) board[Internal(n)] = WKING;
-        for (int n : w.whiteMen) board[Internal(n)] = WMAN;
-        for (int n : w.blackKings) board[Internal(n)] = BKING;
-        for (int n : w.blackMen) board[Internal(n)] = BMAN;
+        PlaceOn(board, w);
         ASSERT_EQ(db.Probe(board, WHITE), EGDB_WIN) << w.name;
         EXPECT_EQ(PlayOut(board, db), WHITE) << w.name;
     }
     EndgameProbe = TEndgameProbe{};
     TSearcher.maxIterDepth = 0;
+}
+
+// The Easy level runs only the quick two-ply search: it too scores by the databases and keeps
+// a won ending won.
+TEST(EgdbPlay, TheEasyLevelPlaysByTheDatabases) {
+    TEgdb db;
+    std::vector<std::string> problems;
+    const int pieces = SLOW_BUILD ? 3 : 4;
+    ASSERT_EQ(db.Open(TBuiltDatabases::Folder(pieces, 2), problems), pieces);
+    TSearcher.Host = TEngineHost{};
+    TSearcher.timeLimit = LEVELS[0].TimeLimit;
+    TSearcher.maxIterDepth = 0;
+    EndgameProbe = TEndgameProbe{EgdbSearchProbe, &db, db.MaxPieces()};
+    for (const TWon& w : WON) {
+        if (Pieces(w) > pieces) continue;
+        int board[BOARD_SIZE];
+        PlaceOn(board, w);
+        HashTable->Flush();
+        int move[64] = {};
+        TSearcher.GetComputerMoveHash(board, WHITE, move);
+        const std::string report = TSearcher.moveInfoStr;
+        EXPECT_NE(report.find("Depth:2/"), std::string::npos) << w.name << ": " << report;
+        const size_t at = report.find("Score=");
+        ASSERT_NE(at, std::string::npos) << report;
+        EXPECT_TRUE(IsEndgameScore(std::atoi(report.c_str() + at + 6))) << w.name << ": " << report;
+        TMoveGenerator.MakeMove(move, board);
+        EXPECT_EQ(db.Probe(board, BLACK), EGDB_LOSS) << w.name;
+    }
+    EndgameProbe = TEndgameProbe{};
 }
 
 }  // namespace
