@@ -17,40 +17,36 @@ TEST(EgdbIndex, CountsOfPositionsWithoutTheSideToMove) {
 
 // Every index names a distinct legal placement of its slice, and the placement numbers back
 // to the same index.
+// Every step-th index of the slice gives a position of that slice, which gives the index back;
+// with seen, no two indices give the same board.
+void RoundTrip(const TSliceKey& key, uint64_t step, std::set<std::vector<int>>* seen) {
+    const TSliceIndex index(key);
+    for (uint64_t i = 0; i < index.Size(); i += step) {
+        TEgdbPosition p;
+        index.Position(i, p);
+        int board[BOARD_SIZE];
+        EgdbToBoard(p, board);
+        TEgdbPosition back;
+        ASSERT_TRUE(EgdbFromBoard(board, BLACK, back));
+        ASSERT_EQ(back.key, key);
+        ASSERT_EQ(index.Index(back), i);
+        if (seen) {
+            ASSERT_TRUE(seen->insert(std::vector<int>(board, board + BOARD_SIZE)).second);
+        }
+    }
+}
+
 TEST(EgdbIndex, EveryIndexRoundTripsUpToThreePieces) {
     for (int pieces = 1; pieces <= 3; pieces++)
         for (const TSliceKey& key : EgdbSlices(pieces)) {
-            const TSliceIndex index(key);
             std::set<std::vector<int>> seen;
-            for (uint64_t i = 0; i < index.Size(); i++) {
-                TEgdbPosition p;
-                index.Position(i, p);
-                int board[BOARD_SIZE];
-                EgdbToBoard(p, board);
-                TEgdbPosition back;
-                ASSERT_TRUE(EgdbFromBoard(board, BLACK, back));
-                ASSERT_EQ(back.key, key);
-                ASSERT_EQ(index.Index(back), i);
-                ASSERT_TRUE(seen.insert(std::vector<int>(board, board + BOARD_SIZE)).second);
-            }
+            RoundTrip(key, 1, &seen);
         }
 }
 
 TEST(EgdbIndex, LargeSlicesRoundTripOnASample) {
-    for (const TSliceKey& key : EgdbSlices(5)) {
-        const TSliceIndex index(key);
-        const uint64_t step = index.Size() / 97 + 1;
-        for (uint64_t i = 0; i < index.Size(); i += step) {
-            TEgdbPosition p;
-            index.Position(i, p);
-            int board[BOARD_SIZE];
-            EgdbToBoard(p, board);
-            TEgdbPosition back;
-            ASSERT_TRUE(EgdbFromBoard(board, BLACK, back));
-            ASSERT_EQ(back.key, key);
-            ASSERT_EQ(index.Index(back), i);
-        }
-    }
+    for (const TSliceKey& key : EgdbSlices(5))
+        RoundTrip(key, TSliceIndex(key).Size() / 97 + 1, nullptr);
 }
 
 // White to move is stored as the board turned with colours swapped.

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
+#include <QPoint>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <new>
 
+#include "boards.h"
 #include "frame.h"
 #include "game_status.h"
 #include "globals.h"
@@ -39,6 +45,30 @@ class QuorlTest : public testing::Test {
     }
     TDecoratedFrame& Frame() { return *app->GetMainWindow(); }
     TQuorlWindow& Window() { return *MainWindowPtr; }
+    QWidget* Widget() { return Window().Widget(); }
+
+    // The window may still be laid out and resized, which clears its picture; the drawing
+    // object outlives earlier tests' windows. Let it settle, then paint it.
+    void Settle() {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame().Widget()));
+        QTest::qWait(50);
+        Window().Invalidate(true);
+        Widget()->repaint();
+    }
+    // The position on screen and in the record, as after a load.
+    void Show(TestBoard board, TPlayer turn) {
+        std::copy(board.b, board.b + BOARD_SIZE, GameStatus.Board);
+        GameStatus.Turn = turn;
+        GameRecord.InitGame(GameStatus.Board, turn);
+        GameStatus.SetPossibleStart();
+        Window().Invalidate(true);
+        Widget()->repaint();
+    }
+    // The middle of square s on screen.
+    QPoint Center(int s) {
+        const int half = Driver.SquareSize / 2;
+        return QPoint(Driver.SquareX[s] + half, Driver.SquareY[s] + half);
+    }
 
     std::unique_ptr<TQuorlApp> app;
 };

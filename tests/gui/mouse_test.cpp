@@ -24,32 +24,13 @@ class MouseTest : public QuorlTest {
         QuorlTest::SetUp();
         AnimationPausePercent = 0;
         GameStatus.PlayMode = TwoPlayer;
-        // The window may still be laid out and resized, which clears its picture; the
-        // drawing object outlives earlier tests' windows. Let it settle, then paint it.
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame().Widget()));
-        QTest::qWait(50);
-        Window().Invalidate(true);
-        Widget()->repaint();
+        Settle();
     }
     void TearDown() override {
         AnimationPausePercent = 100;
         QuorlTest::TearDown();
     }
 
-    // The position on screen and in the record, as after a load.
-    void Show(TestBoard board, TPlayer turn) {
-        std::copy(board.b, board.b + BOARD_SIZE, GameStatus.Board);
-        GameStatus.Turn = turn;
-        GameRecord.InitGame(GameStatus.Board, turn);
-        GameStatus.SetPossibleStart();
-        Window().Invalidate(true);
-        Widget()->repaint();
-    }
-    QWidget* Widget() { return Window().Widget(); }
-    QPoint Center(int s) {
-        const int half = Driver.SquareSize / 2;
-        return QPoint(Driver.SquareX[s] + half, Driver.SquareY[s] + half);
-    }
     void Press(int s) { QTest::mousePress(Widget(), Qt::LeftButton, {}, Center(s)); }
     void Drag(int from, int to) {
         Press(from);

@@ -68,10 +68,7 @@ class ThinkingTest : public QuorlTest {
         clockReadings = 0;
         clockReleased = false;
         AnimationPausePercent = 2;
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame().Widget()));
-        QTest::qWait(50);
-        Window().Invalidate(true);
-        Widget()->repaint();
+        Settle();
     }
     void TearDown() override {
         app.reset();  // waits for a thread still running
@@ -81,20 +78,7 @@ class ThinkingTest : public QuorlTest {
         QuorlTest::TearDown();
     }
 
-    QWidget* Widget() { return Window().Widget(); }
-    QPoint Center(int s) {
-        const int half = Driver.SquareSize / 2;
-        return QPoint(Driver.SquareX[s] + half, Driver.SquareY[s] + half);
-    }
     void Level(int id) { ASSERT_TRUE(Frame().Dispatch(id)); }
-    void Show(TestBoard board, TPlayer turn) {
-        std::copy(board.b, board.b + BOARD_SIZE, GameStatus.Board);
-        GameStatus.Turn = turn;
-        GameRecord.InitGame(GameStatus.Board, turn);
-        GameStatus.SetPossibleStart();
-        Window().Invalidate(true);
-        Widget()->repaint();
-    }
     // The thread is done and everything it handed to the window has been done too.
     bool Idle(int timeoutMs = 10000) {
         const bool done = ServeUntil([] { return !GameStatus.Thinking; }, timeoutMs);
