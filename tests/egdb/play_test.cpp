@@ -70,13 +70,23 @@ int PlayOut(int* board, const TEgdb& db) {
     }
 }
 
-TEST(EgdbPlay, WithTheDatabasesAWonEndingIsWonWithinTheFortyMoveRule) {
-    TEgdb db;
-    std::vector<std::string> problems;
-    // The endings below have at most two men.
+// Databases of the won endings' size (they have at most two men) and the searcher's own host.
+class EgdbPlay : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::vector<std::string> problems;
+        ASSERT_EQ(db.Open(TBuiltDatabases::Folder(pieces, 2), problems), pieces);
+        TSearcher.Host = TEngineHost{};
+    }
+    void TearDown() override {
+        EndgameProbe = TEndgameProbe{};
+        TSearcher.maxIterDepth = 0;
+    }
     const int pieces = SLOW_BUILD ? 3 : 4;
-    ASSERT_EQ(db.Open(TBuiltDatabases::Folder(pieces, 2), problems), pieces);
-    TSearcher.Host = TEngineHost{};
+    TEgdb db;
+};
+
+TEST_F(EgdbPlay, WithTheDatabasesAWonEndingIsWonWithinTheFortyMoveRule) {
     TSearcher.timeLimit = 36000000;
     TSearcher.maxIterDepth = 11;
     for (const TWon& w : WON) {
@@ -86,18 +96,11 @@ TEST(EgdbPlay, WithTheDatabasesAWonEndingIsWonWithinTheFortyMoveRule) {
         ASSERT_EQ(db.Probe(board, WHITE), EGDB_WIN) << w.name;
         EXPECT_EQ(PlayOut(board, db), WHITE) << w.name;
     }
-    EndgameProbe = TEndgameProbe{};
-    TSearcher.maxIterDepth = 0;
 }
 
 // The Easy level runs only the quick two-ply search: it too scores by the databases and keeps
 // a won ending won.
-TEST(EgdbPlay, TheEasyLevelPlaysByTheDatabases) {
-    TEgdb db;
-    std::vector<std::string> problems;
-    const int pieces = SLOW_BUILD ? 3 : 4;
-    ASSERT_EQ(db.Open(TBuiltDatabases::Folder(pieces, 2), problems), pieces);
-    TSearcher.Host = TEngineHost{};
+TEST_F(EgdbPlay, TheEasyLevelPlaysByTheDatabases) {
     TSearcher.timeLimit = LEVELS[0].TimeLimit;
     TSearcher.maxIterDepth = 0;
     EndgameProbe = TEndgameProbe{EgdbSearchProbe, &db, db.MaxPieces()};
@@ -116,7 +119,6 @@ TEST(EgdbPlay, TheEasyLevelPlaysByTheDatabases) {
         TMoveGenerator.MakeMove(move, board);
         EXPECT_EQ(db.Probe(board, BLACK), EGDB_LOSS) << w.name;
     }
-    EndgameProbe = TEndgameProbe{};
 }
 
 }  // namespace

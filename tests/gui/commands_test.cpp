@@ -51,6 +51,15 @@ std::vector<int> StartBoard() {
 
 class CommandsTest : public QuorlTest {
   protected:
+    // After a file that could not be read: the first position kept, no moves, loaded and titled.
+    void ExpectDamagedFileState(const std::vector<int>& initial) {
+        EXPECT_EQ(GameRecord.moveCount, 0);
+        EXPECT_EQ(Board(GameRecord.initialBoard), initial);
+        EXPECT_EQ(Board(GameStatus.Board), initial);
+        EXPECT_EQ(StatusBar->GetText(), "game loaded ~ 0 moves");
+        EXPECT_FALSE(Window().Changed);
+        EXPECT_FALSE(Window().Untitled);
+    }
     QAction* MenuItem(int id) {
         for (QAction* popup : Frame().Widget()->menuBar()->actions())
             if (QAction* a = Find(popup->menu(), id)) return a;
@@ -323,12 +332,7 @@ TEST_F(CommandsTest, ADamagedFileIsReportedByTheReaderAndLeavesTheFirstPositionW
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Information");
     EXPECT_NE(shown[0].text.find("contains errors"), std::string::npos);
-    EXPECT_EQ(GameRecord.moveCount, 0);
-    EXPECT_EQ(Board(GameRecord.initialBoard), initial);
-    EXPECT_EQ(Board(GameStatus.Board), initial);
-    EXPECT_EQ(StatusBar->GetText(), "game loaded ~ 0 moves");
-    EXPECT_FALSE(Window().Changed);
-    EXPECT_FALSE(Window().Untitled);
+    ExpectDamagedFileState(initial);
 }
 
 TEST_F(CommandsTest, AFileThatCannotBeCreatedIsReportedAndKeepsTheGameChanged) {
@@ -411,12 +415,7 @@ TEST_F(CommandsTest, AnIllegalPdnMoveIsNamedAndTheGameIsHandledAsADamagedFile) {
     EXPECT_NE(shown[0].text.find("move 3"), std::string::npos) << shown[0].text;
     EXPECT_NE(shown[0].text.find("15-10"), std::string::npos) << shown[0].text;
     EXPECT_TRUE(shown[0].owned);
-    EXPECT_EQ(GameRecord.moveCount, 0);
-    EXPECT_EQ(Board(GameRecord.initialBoard), initial);
-    EXPECT_EQ(Board(GameStatus.Board), initial);
-    EXPECT_EQ(StatusBar->GetText(), "game loaded ~ 0 moves");
-    EXPECT_FALSE(Window().Changed);
-    EXPECT_FALSE(Window().Untitled);
+    ExpectDamagedFileState(initial);
 }
 
 TEST_F(CommandsTest, TheOpenDialogOffersGameFilesFirstAndPdnFiles) {
