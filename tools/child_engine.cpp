@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -18,6 +20,35 @@ namespace {
 
 // A line longer than this is cut: an engine writing without line ends cannot use up memory.
 const size_t MAX_LINE = 1 << 20;
+// How often a wait for output looks whether the engine has ended.
+const int END_CHECK_MS = 50;
+
+// The process groups of the engines running now, for the signal handler; 0 is a free slot.
+const int MAX_GROUPS = 1024;
+std::atomic<pid_t> liveGroups[MAX_GROUPS];
+
+void Enlist(pid_t group) {
+    for (std::atomic<pid_t>& slot : liveGroups) {
+        pid_t free = 0;
+        if (slot.compare_exchange_strong(free, group)) return;
+    }
+}
+
+void Discharge(pid_t group) {
+    for (std::atomic<pid_t>& slot : liveGroups) {
+        pid_t mine = group;
+        if (slot.compare_exchange_strong(mine, 0)) return;
+    }
+}
+
+extern "C" void EndGroupsAndDie(int signal) {
+    for (std::atomic<pid_t>& slot : liveGroups) {
+        const pid_t group = slot.load();
+        if (group > 0) kill(-group, SIGKILL);
+    }
+    // The handler was installed for one delivery: this one ends the program.
+    raise(signal);
+}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -102,11 +133,18 @@ bool TChildEngine::Start(const std::vector<std::string>& argv, std::string& erro
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    // A group of its own (setpgid in the child before exec): whatever the engine starts can be
+    // ended with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t child = -1;
-    const int status = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+    const int status = posix_spawnp(&child, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -117,6 +155,7 @@ bool TChildEngine::Start(const std::vector<std::string>& argv, std::string& erro
         return false;
     }
     pid = child;
+    Enlist(pid);
     toEngine = in[1];
     fromEngine = out[0];
     return true;
@@ -151,11 +190,18 @@ TChildEngine::TRead TChildEngine::ReadLine(std::string& line, int timeoutMs) {
         const int left = MillisecondsLeft(deadline);
         if (left == 0) return TRead::Timeout;
         pollfd p{fromEngine, POLLIN, 0};
-        const int ready = poll(&p, 1, left);
+        int ready = poll(&p, 1, std::min(left, END_CHECK_MS));
         if (ready < 0 && errno != EINTR) return TRead::Closed;
-        if (ready <= 0) continue;
+        bool ended = false;
+        if (ready == 0 && Ended()) {
+            // A helper the engine started may hold its output open after the engine ended.
+            // What the engine wrote before it ended is still read.
+            ready = poll(&p, 1, 0);
+            ended = ready == 0;
+        }
+        if (ready <= 0 && !ended) continue;
         char chunk[4096];
-        const ssize_t n = read(fromEngine, chunk, sizeof chunk);
+        const ssize_t n = ended ? 0 : read(fromEngine, chunk, sizeof chunk);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) {
             // A last line without its end still counts.
@@ -169,14 +215,18 @@ TChildEngine::TRead TChildEngine::ReadLine(std::string& line, int timeoutMs) {
     }
 }
 
-bool TChildEngine::Reap(bool block) {
+bool TChildEngine::Ended() const {
     if (pid <= 0) return true;
+    siginfo_t info{};
+    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+void TChildEngine::Reap() {
     int status = 0;
     pid_t r;
     do {
-        r = waitpid(pid, &status, block ? 0 : WNOHANG);
+        r = waitpid(pid, &status, 0);
     } while (r < 0 && errno == EINTR);
-    if (r == 0) return false;
     if (r == pid) {
         if (WIFEXITED(status))
             exitText = "exit status " + std::to_string(WEXITSTATUS(status));
@@ -184,7 +234,6 @@ bool TChildEngine::Reap(bool block) {
             exitText = "signal " + std::to_string(WTERMSIG(status));
     }
     pid = -1;
-    return true;
 }
 
 void TChildEngine::CloseFds() {
@@ -204,15 +253,30 @@ void TChildEngine::Stop(int graceMs) {
 }
 
 void TChildEngine::Kill(int graceMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
-    while (pid > 0 && !Reap(false)) {
-        if (MillisecondsLeft(deadline) == 0) {
-            kill(pid, SIGKILL);
-            Reap(true);
-            exitText.clear();
-            break;
+    if (pid > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+        bool ended = Ended();
+        while (!ended && MillisecondsLeft(deadline) > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ended = Ended();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // The engine is not reaped yet, so its id cannot have been given to another group.
+        Discharge(pid);
+        kill(-pid, SIGKILL);
+        Reap();
+        if (!ended) exitText.clear();
     }
     CloseFds();
+}
+
+void EndEnginesOnSignal() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+        action = {};
+        action.sa_handler = EndGroupsAndDie;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
 }

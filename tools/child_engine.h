@@ -15,7 +15,8 @@ bool SplitCommand(std::string_view command, std::vector<std::string>& argv, std:
 
 // An engine program as a child process, its standard input and output on pipes; its standard
 // error stays the caller's. Every wait has a timeout, so a silent or stuck engine never holds
-// up its controller.
+// up its controller. The engine runs in a process group of its own, and ending it ends the
+// whole group, so that helper processes it starts never outlive it.
 class TChildEngine {
   public:
     TChildEngine() = default;
@@ -32,20 +33,22 @@ class TChildEngine {
 
     enum class TRead { Line, Closed, Timeout };
     // The next line of output without its end (a carriage return before it is dropped too).
-    // Closed when the engine closed its output, e.g. by ending; Timeout when nothing complete
-    // came within timeoutMs.
+    // Closed when the engine closed its output or ended (also while a helper it started still
+    // holds the output open); Timeout when nothing complete came within timeoutMs.
     TRead ReadLine(std::string& line, int timeoutMs);
 
-    // Asks the engine to quit, gives it graceMs to end, then kills it; reaps the process.
+    // Asks the engine to quit, gives it graceMs to end, then kills it and its group; reaps it.
     void Stop(int graceMs);
-    // Gives the process graceMs to end by itself, then kills it; reaps it.
+    // Gives the process graceMs to end by itself, then kills it and its group; reaps it.
     void Kill(int graceMs = 0);
     // How the process ended, for a report: "exit status 3", "signal 11"; empty while it runs,
     // when it was never started and when it had to be killed.
     const std::string& ExitText() const { return exitText; }
 
   private:
-    bool Reap(bool block);
+    // True once the engine has ended; it is not reaped, so its id still names its group.
+    bool Ended() const;
+    void Reap();
     void CloseFds();
 
     pid_t pid = -1;
@@ -54,3 +57,8 @@ class TChildEngine {
     std::string buffer;
     std::string exitText;
 };
+
+// Engines run in process groups of their own, so a Ctrl-C at the terminal no longer reaches
+// them. After this call SIGINT, SIGTERM and SIGHUP (unless ignored) first end the group of
+// every engine running, then end the program as the signal would have.
+void EndEnginesOnSignal();

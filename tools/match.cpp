@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "pdn.h"
 #include "record/game.h"
 #include "referee.h"
+#include "threadstart.h"
 
 namespace {
 
@@ -129,6 +131,12 @@ class TMatch {
     bool Prepare(std::FILE* err);
     int Play(std::FILE* err);
 
+    // Workers wait here until every one of them has its thread, so that a match that cannot
+    // have them all plays no game.
+    void WaitForStart() {
+        std::unique_lock<std::mutex> lock(mutex);
+        started.wait(lock, [this] { return gateOpen; });
+    }
     // The next game to play, or -1 when all are taken or the match was abandoned.
     int TakeGame() {
         if (abandoned.load()) return -1;
@@ -147,6 +155,11 @@ class TMatch {
     std::vector<TOpening> openings;
 
   private:
+    void OpenGate() {
+        std::lock_guard<std::mutex> lock(mutex);
+        gateOpen = true;
+        started.notify_all();
+    }
     void WritePending();
     void Progress();
 
@@ -158,6 +171,8 @@ class TMatch {
     std::atomic<bool> abandoned{false};
     std::string abandonReason;
     std::mutex mutex;
+    std::condition_variable started;
+    bool gateOpen = false;
     std::map<int, std::string> pending;  // finished games' PDN, written in game order
     int written = 0;
     int played = 0;
@@ -198,11 +213,20 @@ bool TMatch::Prepare(std::FILE* err) {
 
 int TMatch::Play(std::FILE* err) {
     const int workers = std::min(options.concurrency, options.games);
-    std::vector<std::thread> threads;
+    std::vector<std::thread> threads(static_cast<size_t>(workers));
     std::vector<TMatchWorker*> pool;
     for (int w = 0; w < workers; w++) pool.push_back(new TMatchWorker(*this));
-    for (TMatchWorker* worker : pool) threads.emplace_back(&TMatchWorker::Run, worker);
-    for (std::thread& t : threads) t.join();
+    for (int w = 0; w < workers; w++) {
+        if (!StartThread(threads[size_t(w)], &TMatchWorker::Run, pool[size_t(w)])) {
+            Abandon("--concurrency " + std::to_string(options.concurrency) + ": only " +
+                    std::to_string(w) + " of " + std::to_string(workers) +
+                    " threads could be started; no game was played");
+            break;
+        }
+    }
+    OpenGate();
+    for (std::thread& t : threads)
+        if (t.joinable()) t.join();
     for (TMatchWorker* worker : pool) delete worker;
 
     if (terminal) std::fputs("\r\033[K", out);
@@ -259,6 +283,7 @@ void TMatch::Progress() {
 }
 
 void TMatchWorker::Run() {
+    match.WaitForStart();
     for (int g = match.TakeGame(); g >= 0; g = match.TakeGame()) {
         const TOpening& opening = match.openings[size_t(g / 2) % match.openings.size()];
         TGameResult result = Play(g, opening);
@@ -508,6 +533,8 @@ std::string ScoreLine(const TMatchScore& score) {
     const double variance = (score.wins * (1 - p) * (1 - p) + score.draws * (0.5 - p) * (0.5 - p) +
                              score.losses * p * p) /
                             n;
+    // Games that all ended alike show no spread, which bounds nothing.
+    if (variance <= 0) return line + " ±inf";
     const double margin = 1.959964 * std::sqrt(variance / n);
     const double low = p - margin, high = p + margin;
     if (low <= 0 || high >= 1) return line + " ±inf";
@@ -517,6 +544,7 @@ std::string ScoreLine(const TMatchScore& score) {
 int RunMatch(const TMatchOptions& options, std::FILE* out, std::FILE* err) {
     // A write to an engine that has ended must fail, not end the runner.
     signal(SIGPIPE, SIG_IGN);
+    EndEnginesOnSignal();
     TMatch match(options, out);
     if (!match.Prepare(err)) return 1;
     return match.Play(err);

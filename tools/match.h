@@ -26,7 +26,8 @@ struct TMatchScore {
 };
 
 // "score W-D-L P% elo E ±M": the first engine's points in per cent and the logistic Elo
-// difference with its 95% margin; an Elo that no finite number fits is "inf".
+// difference with its 95% margin; an Elo or a margin that no finite number fits is "inf", and
+// so is the margin of games that all ended alike, whose spread bounds nothing.
 std::string ScoreLine(const TMatchScore& score);
 
 // Plays the match, reports on out (a progress line when out is a terminal, then a line per

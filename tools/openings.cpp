@@ -7,6 +7,7 @@
 #include "movegen.h"
 #include "movetext.h"
 #include "pdn.h"
+#include "protocolfen.h"
 #include "record/game.h"
 #include "referee.h"
 
@@ -15,8 +16,14 @@ namespace {
 // Opening files are small; anything larger is not one.
 const std::streamoff MAX_FILE_BYTES = 64 << 20;
 
-// Replays the opening; an empty answer when it is legal and leaves a game to play.
+// Replays the opening; an empty answer when the engines take its position, its moves are
+// legal and a game is left to play.
 std::string CheckOpening(const TOpening& opening) {
+    // The position is sent as this text; a PDN file may hold one no game can reach.
+    TPosition sent;
+    std::string why;
+    if (!ParseProtocolFen(FormatFen(opening.start), sent, why))
+        return "a position the engines refuse: " + why;
     TReferee referee;
     referee.Start(opening.start);
     for (const std::string& m : opening.moves) {
@@ -71,7 +78,7 @@ bool ReadPositionText(std::string_view text, std::vector<TOpening>& openings, st
         if (fen.empty() || fen[0] == '#') continue;
         TOpening opening;
         std::string why;
-        if (!ParseFen(fen, opening.start, why)) {
+        if (!ParseProtocolFen(fen, opening.start, why)) {
             error = "line " + std::to_string(number) + ": bad position: " + why;
             return false;
         }

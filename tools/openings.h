@@ -19,6 +19,6 @@ std::vector<TOpening> ThreePlyOpenings();
 // The openings of a file: the games of a PDN file (each its FEN tag or the starting position,
 // and its moves), or a position-text file with one position a line, perhaps followed by moves
 // ("B:W21-32:B1-12 11-15 23-19"); blank lines and lines starting with # are skipped. Every
-// move must be legal and no opening may end the game. False with the reason, naming the game or
-// line, in error.
+// position must be one `position fen` takes, every move legal, and no opening may end the
+// game. False with the reason, naming the game or line, in error.
 bool LoadOpenings(const std::string& path, std::vector<TOpening>& openings, std::string& error);

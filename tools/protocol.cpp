@@ -9,6 +9,7 @@
 #include "movegen.h"
 #include "movetext.h"
 #include "perft.h"
+#include "protocolfen.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void TEngineProtocol::CmdPosition(std::string_view args) {
             Error("bad fen: missing");
             return;
         }
-        if (!ParseFen(fen, next, why)) {
+        if (!ParseProtocolFen(fen, next, why)) {
             Error("bad fen: " + why);
             return;
         }

@@ -1,14 +1,21 @@
 #include "match.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_engine.h"
@@ -16,11 +23,15 @@
 #include "pdn.h"
 #include "record/game.h"
 #include "referee.h"
+#include "threadstart.h"
+
+extern char** environ;
 
 namespace {
 
 const std::string ENGINE = QUORL_ENGINE_PATH;
 const std::string STANDIN = MATCH_STANDIN_PATH;
+const std::string FORKING = FORKING_ENGINE_PATH;
 
 std::string TempPath(const std::string& name) {
     return (std::filesystem::temp_directory_path() /
@@ -65,7 +76,7 @@ TRun RunToEnd(TMatchOptions options) {
     return run;
 }
 
-// The games of a PDN text, each replayed by the reader (so every move is legal).
+// The values of one tag in every game of a PDN text, in order.
 std::vector<std::string> Tag(const std::string& pdn, const std::string& name) {
     std::vector<std::string> values;
     const std::regex tag("\\[" + name + " \"([^\"]*)\"\\]");
@@ -75,6 +86,7 @@ std::vector<std::string> Tag(const std::string& pdn, const std::string& name) {
     return values;
 }
 
+// The games of a PDN text, each replayed by the reader (so every move is legal).
 int GamesRead(const std::string& pdn) {
     std::istringstream in(pdn);
     int games = 0;
@@ -158,7 +170,10 @@ TEST(ScoreLine, PointsAndLogisticEloWithItsMargin) {
         TMatchScore score;
         const char* line;
     } cases[] = {
-        {{0, 10, 0}, "score 0-10-0 50.0% elo 0.0 ±0.0"},
+        // Games that all ended alike show no spread: the margin has no bound.
+        {{0, 10, 0}, "score 0-10-0 50.0% elo 0.0 ±inf"},
+        {{0, 1, 0}, "score 0-1-0 50.0% elo 0.0 ±inf"},
+        {{1, 8, 1}, "score 1-8-1 50.0% elo 0.0 ±98.9"},
         {{60, 20, 20}, "score 60-20-20 70.0% elo 147.2 ±66.0"},
         {{20, 20, 60}, "score 20-20-60 30.0% elo -147.2 ±66.0"},
         {{5, 0, 0}, "score 5-0-0 100.0% elo +inf ±inf"},
@@ -296,6 +311,11 @@ TEST(Match, BadOpeningsFileOrEngineCommandStopsBeforeAnyGame) {
         {"W:W32:B23,24,27,28\n", nullptr, "line 1: the game is over"},
         {"[Event \"x\"]\n1. 11-19 *\n", nullptr, "game 1: move 1 (Black) 11-19: illegal move"},
         {"# nothing\n", nullptr, "no opening in the file"},
+        // A position no game reaches, which the engines would refuse: the file is refused.
+        {"[Event \"a\"]\n1. 11-15 *\n\n[Event \"b\"]\n[FEN \"B:W13-28:B1-12\"]\n*\n", nullptr,
+         "game 2: a position the engines refuse: more than 12 pieces of White"},
+        {"B:W21-32:B1-12\nW:W21-32:B1-16\n", nullptr,
+         "line 2: bad position: more than 12 pieces of Black"},
         {nullptr, nullptr, "cannot open the file"},
         {"", "/nonexistent/engine", "engine 2: cannot start /nonexistent/engine"},
         {"", "'unterminated", "engine 2: unterminated '"},
@@ -327,6 +347,134 @@ TEST(Match, BadOpeningsFileOrEngineCommandStopsBeforeAnyGame) {
     EXPECT_NE(run.err.find("would overwrite the openings"), std::string::npos) << run.err;
     EXPECT_EQ(run.pdn, "B:W21-32:B1-12\n");  // the file as it was
     std::remove(path.c_str());
+}
+
+// True once the process has ended; a zombie waiting for its parent has ended.
+bool ProcessEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t paren = text.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= text.size()) return true;
+    const char state = text[paren + 2];
+    return state == 'Z' || state == 'X';
+}
+
+// The helpers a forking engine recorded, none of them still running after a short while (a
+// killed process takes a moment to go).
+void ExpectNoneLeft(const std::string& pidFile, size_t atLeast, const std::string& what) {
+    std::vector<pid_t> pids;
+    std::ifstream in(pidFile);
+    for (pid_t pid; in >> pid;) pids.push_back(pid);
+    EXPECT_GE(pids.size(), atLeast) << what;
+    for (pid_t pid : pids) {
+        for (int wait = 0; wait < 200 && !ProcessEnded(pid); wait++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(ProcessEnded(pid)) << what << ": helper " << pid << " still runs";
+        if (!ProcessEnded(pid)) kill(pid, SIGKILL);
+    }
+}
+
+// Engines that start a helper process: every helper ends with its engine, whether the engine
+// quits at the end of the match or is killed for a fault, and an engine that crashed while its
+// helper holds its output open is seen to have crashed, not taken for one that hangs.
+TEST(Match, EngineThatForksLeavesNoProcessBehind) {
+    const struct {
+        const char* mode;
+        const char* counts;
+        const char* reason;  // of game 1, where engine 2 has White
+        size_t helpers;      // engine starts, at least
+    } cases[] = {
+        {"first", "crashes 0, hangs 0, illegal moves 0", nullptr, 2},
+        {"crash", "crashes 2, hangs 0, illegal moves 0", "White's engine ended (signal 6)", 3},
+        {"silent", "crashes 0, hangs 2, illegal moves 0", "White's engine gave no move in 1100 ms",
+         3},
+    };
+    for (const auto& c : cases) {
+        const std::string pidFile = TempPath("helpers");
+        std::remove(pidFile.c_str());
+        TMatchOptions options;
+        options.engines[0] = "sh " + FORKING + " " + pidFile + " " + STANDIN + " first";
+        options.engines[1] = "sh " + FORKING + " " + pidFile + " " + STANDIN + " " + c.mode;
+        options.games = 2;
+        options.moveTime = 50;
+        const TRun run = RunToEnd(options);
+        EXPECT_EQ(run.status, 0) << c.mode << ": " << run.err;
+        EXPECT_NE(run.out.find(std::string("engine 2: ") + c.counts + "\n"), std::string::npos)
+            << c.mode << ": " << run.out;
+        if (c.reason) {
+            const std::vector<std::string> endings = Tag(run.pdn, "Termination");
+            ASSERT_FALSE(endings.empty()) << run.pdn;
+            EXPECT_EQ(endings[0], c.reason);
+        }
+        ExpectNoneLeft(pidFile, c.helpers, c.mode);
+        std::remove(pidFile.c_str());
+    }
+}
+
+// The runner ended by a signal in the middle of a match ends its engines' groups first, though
+// they no longer share its group, then ends by that signal.
+TEST(Match, RunnerEndedBySignalLeavesNoProcessBehind) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const std::string pidFile = TempPath("helpers");
+        std::remove(pidFile.c_str());
+        const std::string engine = "sh " + FORKING + " " + pidFile + " " + STANDIN;
+        std::vector<std::string> args = {ENGINE,       "match", "--engine", engine,
+                                         "--engine",   engine,  "--games",  "1000",
+                                         "--movetime", "20",    "--pgn",    "/dev/null"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t runner = -1;
+        ASSERT_EQ(posix_spawn(&runner, ENGINE.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // Both engines running, with their helpers.
+        for (int wait = 0; wait < 1000; wait++) {
+            std::ifstream in(pidFile);
+            std::string line;
+            int lines = 0;
+            while (std::getline(in, line)) lines++;
+            if (lines >= 2) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(runner, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(runner, &status, 0), runner);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        ExpectNoneLeft(pidFile, 2, strsignal(signal));
+        std::remove(pidFile.c_str());
+    }
+}
+
+// A game thread that cannot be made is reported before any game, and the match ends with 1.
+TEST(Match, ThreadThatCannotBeMadeStopsBeforeAnyGame) {
+    const struct {
+        int allowed;
+        int concurrency;
+        const char* error;
+    } cases[] = {
+        {0, 1, "--concurrency 1: only 0 of 1 threads could be started; no game was played"},
+        {1, 3, "--concurrency 3: only 1 of 3 threads could be started; no game was played"},
+        {2, 8, "--concurrency 8: only 2 of 4 threads could be started"},  // 4 games, 4 threads
+    };
+    for (const auto& c : cases) {
+        TMatchOptions options;
+        options.engines[0] = options.engines[1] = STANDIN;
+        options.games = 4;
+        options.moveTime = 10;
+        options.concurrency = c.concurrency;
+        ThreadStartsAllowed = c.allowed;
+        const TRun run = RunToEnd(options);
+        ThreadStartsAllowed = -1;
+        EXPECT_EQ(run.status, 1) << c.error;
+        EXPECT_NE(run.err.find(std::string("match: ") + c.error), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("score"), std::string::npos) << run.out;
+        EXPECT_EQ(run.pdn, "");
+    }
 }
 
 }  // namespace
