@@ -37,11 +37,3 @@ class TEgdb {
     std::vector<const TSlice*> byCode;  // EGDB_KEY_COUNT entries; null where unusable
     int maxPieces = 0;
 };
-
-// The databases as a search's probe: context is a TEgdb; -1 outside them, else 0 draw,
-// 1 win, 2 loss for the side to move, plus 4 times the distance.
-inline int EgdbSearchProbe(const void* context, const int* board, TPlayer player) {
-    int distance = 0;
-    const TEgdbValue v = static_cast<const TEgdb*>(context)->Probe(board, player, &distance);
-    return v == EGDB_UNKNOWN ? -1 : int(v) + 4 * distance;
-}

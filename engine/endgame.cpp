@@ -2,8 +2,6 @@
 
 #include "movegen.h"
 
-TEndgameProbe EndgameProbe;
-
 namespace {
 
 // A won ending scores by the plies to the end of the game, from the root: the databases'
@@ -19,16 +17,21 @@ int WinScore(int distance, int ply) {
 bool EndgameScore(int* board, TPlayer player, const TMaterial& material, int ply, int& score) {
     const int pieces =
         material.whiteKings + material.whiteMen + material.blackKings + material.blackMen;
-    if (pieces > EndgameProbe.MaxPieces) return false;
+    if (pieces > EgdbPieces()) return false;
     if (TMoveGenerator.TestPos(board, player) == 1) return false;
-    const int result = EndgameProbe.Probe(EndgameProbe.Context, board, player);
-    if (result < 0) return false;
-    const int distance = result >> 2;
-    if ((result & 3) == 0)
-        score = 0;
-    else if ((result & 3) == 1)
-        score = WinScore(distance, ply);
-    else
-        score = -WinScore(distance, ply);
-    return true;
+    const TEgdbResult result = EgdbProbe(board, player);
+    switch (result.value) {
+        case EGDB_DRAW:
+            score = 0;
+            return true;
+        case EGDB_WIN:
+            score = WinScore(result.distance, ply);
+            return true;
+        case EGDB_LOSS:
+            score = -WinScore(result.distance, ply);
+            return true;
+        case EGDB_UNKNOWN:
+            break;
+    }
+    return false;
 }

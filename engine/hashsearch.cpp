@@ -279,7 +279,7 @@ int TSearcher::AlphaBetaHash(int* board, int depth, TPlayer player, int alpha, i
     }
 
     int known;
-    if (EndgameProbe.Probe && EndgameScore(board, player, material, ply, known)) return known;
+    if (EgdbPieces() > 0 && EndgameScore(board, player, material, ply, known)) return known;
 
     TMoveList& list = moveLists[ply];
     Generator->MakeMoveList(board, player, &list);

@@ -6,12 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "egdb/egdb.h"
+#include "egdb/probe.h"
 #include "engine/endgame.h"
 
 namespace {
-
-TEgdb Databases;
 
 bool IsFolder(const std::string& path) {
     struct stat info;
@@ -56,27 +54,25 @@ std::vector<std::string> OpenEndgameDatabases(int& argc, char** argv) {
         break;
     }
     std::vector<std::string> problems;
-    EndgameProbe = TEndgameProbe{};
+    EgdbInstall(nullptr);
     if (!named.empty()) {
-        Databases.Open(named, problems);
+        EgdbInstall(named, problems);
     } else {
         for (const std::string& folder : DataFolders()) {
             if (!IsFolder(folder)) continue;
-            if (Databases.Open(folder, problems) > 0) break;
+            if (EgdbInstall(folder, problems) > 0) break;
         }
     }
-    if (Databases.MaxPieces() > 0)
-        EndgameProbe = TEndgameProbe{EgdbSearchProbe, &Databases, Databases.MaxPieces()};
     return problems;
 }
 
 int EndgamePieces() {
-    return Databases.MaxPieces();
+    return EgdbPieces();
 }
 
 bool ScoreFromDatabases(const int* board, TPlayer turn, const char* report) {
-    if (Databases.MaxPieces() == 0) return false;
-    if (Databases.Probe(board, turn) != EGDB_UNKNOWN) return true;
+    if (EgdbPieces() == 0) return false;
+    if (EgdbProbe(board, turn).Known()) return true;
     const char* score = std::strstr(report, "Score=");
     return score != nullptr && IsEndgameScore(std::atoi(score + 6));
 }

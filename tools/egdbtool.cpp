@@ -10,13 +10,9 @@
 #include <vector>
 
 #include "builder.h"
-#include "egdb.h"
-#include "endgame.h"
+#include "probe.h"
 
 namespace {
-
-// The databases the protocol and the search read; only replaced while no search runs.
-TEgdb Databases;
 
 bool ParseInt(const char* text, int low, int high, int& value) {
     const char* end = text + std::strlen(text);
@@ -68,21 +64,19 @@ int EgdbCommandLine(int argc, char** argv) {
 }
 
 void EgdbOpen(std::string_view dir, TOutput& out) {
-    EndgameProbe = TEndgameProbe{};
     std::vector<std::string> problems;
-    const int pieces = Databases.Open(std::string(dir), problems);
+    const int pieces = EgdbInstall(std::string(dir), problems);
     for (const std::string& p : problems) out.Line("error " + p);
     if (pieces == 0) {
         if (problems.empty()) out.Line("error egdb: no slices in " + std::string(dir));
         return;
     }
-    EndgameProbe = TEndgameProbe{EgdbSearchProbe, &Databases, pieces};
     out.Line("info egdb " + std::to_string(pieces) + " pieces");
 }
 
 void EgdbProbe(const TPosition& position, TOutput& out) {
     static const char* const names[] = {"draw", "win", "loss", "unknown"};
-    out.Line(std::string("probe ") + names[Databases.Probe(position.Board, position.Turn)]);
+    out.Line(std::string("probe ") + names[EgdbProbe(position.Board, position.Turn).value]);
 }
 
 bool IsEgdbCommand(std::string_view command) {

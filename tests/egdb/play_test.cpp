@@ -11,6 +11,7 @@
 #include "hashtable.h"
 #include "killers.h"
 #include "movegen.h"
+#include "probe.h"
 
 namespace {
 
@@ -57,8 +58,7 @@ int PlayOut(int* board, const TEgdb& db) {
     for (;;) {
         if (TMoveGenerator.NoMovesLeft(board, side)) return Other(side);
         if (quiet >= 80) return -1;
-        EndgameProbe =
-            side == WHITE ? TEndgameProbe{EgdbSearchProbe, &db, db.MaxPieces()} : TEndgameProbe{};
+        EgdbInstall(side == WHITE ? &db : nullptr);
         HashTable->Flush();
         TKillers.ClearKillers();
         int move[64] = {};
@@ -79,7 +79,7 @@ class EgdbPlay : public testing::Test {
         TSearcher.Host = TEngineHost{};
     }
     void TearDown() override {
-        EndgameProbe = TEndgameProbe{};
+        EgdbInstall(nullptr);
         TSearcher.maxIterDepth = 0;
     }
     const int pieces = SLOW_BUILD ? 3 : 4;
@@ -103,7 +103,7 @@ TEST_F(EgdbPlay, WithTheDatabasesAWonEndingIsWonWithinTheFortyMoveRule) {
 TEST_F(EgdbPlay, TheEasyLevelPlaysByTheDatabases) {
     TSearcher.timeLimit = LEVELS[0].TimeLimit;
     TSearcher.maxIterDepth = 0;
-    EndgameProbe = TEndgameProbe{EgdbSearchProbe, &db, db.MaxPieces()};
+    EgdbInstall(&db);
     for (const TWon& w : WON) {
         if (Pieces(w) > pieces) continue;
         int board[BOARD_SIZE];

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "egdb/builder.h"
+#include "egdb/probe.h"
 #include "engine/endgame.h"
 #include "movegen.h"
 
@@ -27,7 +28,7 @@ class EndgameDatabases : public ::testing::Test {
     void TearDown() override {
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
-        EndgameProbe = TEndgameProbe{};
+        EgdbInstall(nullptr);
     }
     std::string dir;
 };
@@ -40,7 +41,7 @@ TEST_F(EndgameDatabases, NamedOnTheCommandLineTheyServeTheSearchAndTheStatusLine
     ASSERT_EQ(argc, 2);  // the game file stays for the program
     EXPECT_STREQ(argv[1], "game.qrl");
     EXPECT_EQ(EndgamePieces(), 2);
-    EXPECT_NE(EndgameProbe.Probe, nullptr);
+    EXPECT_GT(EgdbPieces(), 0);  // the search probes them
 
     int board[BOARD_SIZE];
     for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
@@ -61,7 +62,7 @@ TEST_F(EndgameDatabases, AFolderWithoutThemIsReportedAndTheProgramPlaysWithout) 
     EXPECT_FALSE(OpenEndgameDatabases(argc, argv).empty());
     EXPECT_EQ(argc, 1);
     EXPECT_EQ(EndgamePieces(), 0);
-    EXPECT_EQ(EndgameProbe.Probe, nullptr);
+    EXPECT_EQ(EgdbPieces(), 0);
     int board[BOARD_SIZE];
     TMoveGenerator.InitBoard(board);
     EXPECT_FALSE(ScoreFromDatabases(board, BLACK, "Played 11-15  Score=8950"));

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "slicefile.h"
+
+class TEgdb;
+
+// What the databases know of a position, for the side to move.
+struct TEgdbResult {
+    TEgdbValue value = EGDB_UNKNOWN;
+    // Plies to the end of the game with best play, for a win or a loss (see slicefile.h).
+    int distance = 0;
+
+    bool Known() const { return value != EGDB_UNKNOWN; }
+};
+
+// The databases the program plays with: the searches probe them, and so do the commands
+// that show a database result. One set is installed at a time, and only while no search
+// runs; probing only reads, from any number of threads.
+
+// Opens the databases in dir and installs them in place of any installed before. Each
+// unusable slice is named in problems. Returns the largest number of pieces found; with
+// none, nothing stays installed.
+int EgdbInstall(const std::string& dir, std::vector<std::string>& problems);
+// Installs databases opened by the caller, which keeps them open while installed; nullptr
+// installs none.
+void EgdbInstall(const TEgdb* databases);
+
+// The result for the side to move; unknown outside the installed databases or without any.
+TEgdbResult EgdbProbe(const int* board, TPlayer player);
+
+namespace egdb_installed {
+extern int Pieces;  // set by EgdbInstall only
+}
+
+// The largest number of pieces the installed databases cover; 0 without. Inline, as every
+// node of a search asks it.
+inline int EgdbPieces() {
+    return egdb_installed::Pieces;
+}
