@@ -1,6 +1,7 @@
 #include "index.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 #include "move.h"
@@ -194,6 +195,7 @@ uint64_t TSliceIndex::OtherMenIndex(const int* moverMen, const int* otherMen) co
 }
 
 uint64_t TSliceIndex::Index(const TEgdbPosition& p) const {
+    assert(p.key == key);
     int orders[EGDB_MAX_PIECES];
     uint64_t moverIndex = 0;
     if (key.moverMen > 0) {
@@ -221,10 +223,13 @@ uint64_t TSliceIndex::Index(const TEgdbPosition& p) const {
     Squeeze(mk, key.moverKings, allMen, menCount);
     const uint64_t kings =
         Colex(mk, key.moverKings) * (kingsCount / moverKingsCount) + Colex(ok, key.otherKings);
-    return men * kingsCount + kings;
+    const uint64_t index = men * kingsCount + kings;
+    assert(index < size);
+    return index;
 }
 
 void TSliceIndex::Position(uint64_t index, TEgdbPosition& p) const {
+    assert(index < size);
     p.key = key;
     const uint64_t men = index / kingsCount;
     const uint64_t kings = index % kingsCount;
@@ -264,4 +269,6 @@ void TSliceIndex::Position(uint64_t index, TEgdbPosition& p) const {
     Sort(taken, takenCount);
     Uncolex(kings % otherKingsCount, key.otherKings, p.otherKings);
     Unsqueeze(p.otherKings, key.otherKings, taken, takenCount);
+    // Numbering and placement undo each other.
+    assert(Index(p) == index);
 }

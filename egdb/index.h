@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,7 @@ const int EGDB_NO_MEN = 7;  // rank field of a side without men
 
 // Squares 0..31 in internal board order; row = square / 4 (row 0 is Black's crowning row).
 inline int EgdbInternal(int square) {
+    assert(square >= 0 && square < 32);
     return 10 + square + square / 8;
 }
 int EgdbSquare(int internal);  // -1 for a non-playable index
