@@ -4,65 +4,78 @@
 #include "move.h"
 #include "movegen.h"
 #include "searcher.h"
+#include "threadstart.h"
 
 TSearchThreads::~TSearchThreads() {
-    StopHelpers();
+    StopHelpers(0);
 }
 
-void TSearchThreads::StopHelpers() {
+void TSearchThreads::StopHelpers(int first) {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        quit = true;
+        keep = first;
     }
     wake.notify_all();
-    for (int i = 0; i < helperCount; i++) {
-        THelper& h = helpers[i];
-        if (h.thread.joinable()) h.thread.join();
-        delete h.searcher;
-        delete h.generator;
-        delete h.killers;
+    for (int i = first; i < helperCount; i++) {
+        THelper* h = helpers[i];
+        if (h->thread.joinable()) h->thread.join();
+        delete h->searcher;
+        delete h->generator;
+        delete h->killers;
+        delete h;
+        helpers[i] = nullptr;
     }
-    delete[] helpers;
-    helpers = nullptr;
-    helperCount = 0;
-    quit = false;
+    if (helperCount > first) helperCount = first;
 }
 
-void TSearchThreads::SetThreads(int threads) {
+bool TSearchThreads::SetThreads(int threads) {
     if (threads < 1) threads = 1;
     if (threads > MAX_THREADS) threads = MAX_THREADS;
-    if (threads == Threads()) return;
-    StopHelpers();
-    helperCount = threads - 1;
-    if (helperCount == 0) return;
-    helpers = new THelper[helperCount];
-    for (int i = 0; i < helperCount; i++) {
-        THelper& h = helpers[i];
-        h.searcher = new class TSearcher;
-        h.generator = new class TMoveGenerator;
-        h.killers = new class TKillers;
-        h.searcher->Generator = h.generator;
-        h.searcher->Killers = h.killers;
-        h.searcher->firstIteration = &h.firstIteration;
-        h.searcher->StopAll = &stopAll;
-        h.searcher->Host.MoveReady = &h.moveReady;
-        h.searcher->Host.Progress = IgnoreProgress;
+    const int old = helperCount, wanted = threads - 1;
+    if (wanted <= old) {
+        StopHelpers(wanted);
+        return true;
     }
-    // Threads last: each reads only its own, finished helper.
-    for (int i = 0; i < helperCount; i++)
-        helpers[i].thread = std::thread(&TSearchThreads::Run, this, i);
+    unsigned current;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        keep = wanted;
+        current = generation;
+    }
+    for (int i = old; i < wanted; i++) {
+        THelper* h = new THelper;
+        h->searcher = new class TSearcher;
+        h->generator = new class TMoveGenerator;
+        h->killers = new class TKillers;
+        h->searcher->Generator = h->generator;
+        h->searcher->Killers = h->killers;
+        h->searcher->firstIteration = &h->firstIteration;
+        h->searcher->StopAll = &stopAll;
+        h->searcher->Host.MoveReady = &h->moveReady;
+        h->searcher->Host.Progress = IgnoreProgress;
+        // A new helper waits for the next search, not for one already over.
+        h->seen = current;
+        helpers[i] = h;
+        helperCount = i + 1;
+        // The thread last: it reads only its own, finished helper.
+        if (!StartThread(h->thread, &TSearchThreads::Run, this, i)) {
+            StopHelpers(old);
+            return false;
+        }
+    }
+    return true;
 }
 
 void TSearchThreads::Run(int index) {
-    THelper& h = helpers[index];
-    unsigned seen = 0;
+    THelper& h = *helpers[index];
+    unsigned seen = h.seen;
     int board[BOARD_SIZE];
     for (;;) {
         TPlayer player;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            wake.wait(lock, [&] { return quit || generation != seen; });
-            if (quit) return;
+            wake.wait(lock, [&] { return index >= keep || generation != seen; });
+            if (index >= keep) return;
             seen = generation;
             for (int i = 0; i < BOARD_SIZE; i++) board[i] = rootBoard[i];
             player = rootPlayer;
@@ -89,8 +102,8 @@ void TSearchThreads::Start(class TSearcher& main, const int* board, TPlayer play
         rootPlayer = player;
         maxIterDepth = main.maxIterDepth;
         for (int i = 0; i < helperCount; i++) {
-            helpers[i].searcher->Host.StopRequest = main.Host.StopRequest;
-            helpers[i].searcher->Host.ClockMs = main.Host.ClockMs;
+            helpers[i]->searcher->Host.StopRequest = main.Host.StopRequest;
+            helpers[i]->searcher->Host.ClockMs = main.Host.ClockMs;
         }
         running = helperCount;
         generation++;
@@ -112,7 +125,7 @@ void TSearchThreads::Finish(class TSearcher& main, int* moveOut) {
     int maxPly = main.maxPly;
     longestNodes = main.nodes;
     for (int i = 0; i < helperCount; i++) {
-        class TSearcher* s = helpers[i].searcher;
+        class TSearcher* s = helpers[i]->searcher;
         if (s->completedDepth > best->completedDepth) best = s;
         if (s->nodes > longestNodes) longestNodes = s->nodes;
         nodes += s->nodes;

@@ -20,7 +20,8 @@ class TKillers;
 // is the one of the deepest iteration completed (the main searcher's on a tie).
 //
 // Threads and searchers are made by SetThreads, outside any search; a search itself only
-// wakes and waits.
+// wakes and waits. A count that needs more threads than can be made is refused whole: the
+// helpers already running stay as they were.
 class TSearchThreads {
   public:
     static const int MAX_THREADS = 256;
@@ -31,7 +32,8 @@ class TSearchThreads {
     TSearchThreads& operator=(const TSearchThreads&) = delete;
 
     // threads in 1..MAX_THREADS, the main searcher's thread included; never during a search.
-    void SetThreads(int threads);
+    // False when a thread cannot be started; the old count is kept.
+    bool SetThreads(int threads);
     int Threads() const { return helperCount + 1; }
 
     // Called by the main searcher around its iterations.
@@ -52,12 +54,14 @@ class TSearchThreads {
         bool firstIteration = true;
         std::atomic<bool> moveReady{false};
         std::thread thread;
+        unsigned seen = 0;  // the last search this helper took part in
     };
     void Run(int index);
-    void StopHelpers();
+    // Ends and frees the helpers from index keep on.
+    void StopHelpers(int keep);
 
-    THelper* helpers = nullptr;
-    int helperCount = 0;
+    THelper* helpers[MAX_THREADS - 1] = {};
+    int helperCount = 0;  // helpers made; their threads run
 
     std::atomic<bool> stopAll{false};
     std::mutex mutex;
@@ -65,7 +69,7 @@ class TSearchThreads {
     std::condition_variable done;
     unsigned generation = 0;  // counts searches started
     int running = 0;          // helpers still searching
-    bool quit = false;
+    int keep = 0;             // helpers from this index on end
     int rootBoard[BOARD_SIZE] = {};
     TPlayer rootPlayer = WHITE;
     int maxIterDepth = 0;

@@ -10,6 +10,7 @@
 #include "benchpositions.h"
 #include "engine_support.h"
 #include "fen.h"
+#include "threadstart.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ bool Legal(int* board, TPlayer side, int* move) {
 class SharedSearch : public EngineTest {
   protected:
     void TearDown() override {
+        ThreadStartsAllowed = -1;
         TSearcher.Pool = nullptr;
         EngineTest::TearDown();
     }
@@ -180,3 +182,37 @@ TEST(SharedTable, EntriesAreNeverTorn) {
 }
 
 }  // namespace
+
+// A count that needs a thread more than can be made is refused whole; the helpers already
+// running stay, and with helpers added after searches every one takes the next search only.
+TEST_F(SharedSearch, AThreadThatCannotStartKeepsTheOldCount) {
+    const struct {
+        int from, to;
+        int allowed;  // thread starts that succeed
+        bool set;
+        int threads;
+    } cases[] = {
+        {1, 2, 0, false, 1}, {1, 8, 3, false, 1}, {4, 8, 3, false, 4},
+        {8, 2, 0, true, 2},  {2, 6, 4, true, 6},
+    };
+    TSearcher.Host.ClockMs = SteadyClockMs;
+    TSearcher.timeLimit = LEVELS[7].TimeLimit;
+    TSearcher.maxIterDepth = 9;
+    TestBoard board;
+    TMoveGenerator.InitBoard(board.data());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        ThreadStartsAllowed = -1;
+        ASSERT_TRUE(threads.SetThreads(c.from));
+        ThreadStartsAllowed = c.allowed;
+        EXPECT_EQ(threads.SetThreads(c.to), c.set);
+        EXPECT_EQ(threads.Threads(), c.threads);
+        ThreadStartsAllowed = -1;
+        TSearcher.Pool = &threads;
+        int move[MOVE_BUFFER_LENGTH] = {0};
+        TSearcher.GetComputerMoveHash(board.data(), BLACK, move);
+        EXPECT_TRUE(Legal(board.data(), BLACK, move));
+        EXPECT_NE(std::string(TSearcher.moveInfoStr).find("Depth:9/"), std::string::npos)
+            << TSearcher.moveInfoStr;
+    }
+}
