@@ -3,14 +3,26 @@
 #include <chrono>
 #include <string>
 
-#include "benchpositions.h"
 #include "fen.h"
+#include "movegen.h"
 #include "movetext.h"
 #include "thinking.h"
 
-TBenchResult RunBench(TOutput& out, const std::atomic<bool>* stop) {
-    const int count = BENCH_POSITION_COUNT;
-    TBenchResult result{0, 0.0, false};
+namespace {
+
+// A position the search can take: well formed, with a move for the side to move.
+bool ReadPosition(const char* fen, TPosition& position, std::string& why) {
+    if (!ParseFen(fen, position, why)) return false;
+    if (!TMoveGenerator.NoMovesLeft(position.Board, position.Turn)) return true;
+    why = "the side to move has no move";
+    return false;
+}
+
+}  // namespace
+
+TBenchResult RunBench(TOutput& out, const std::atomic<bool>* stop, const char* const* positions,
+                      int count) {
+    TBenchResult result{0, 0.0, false, ""};
     TQuietProgress quiet;
     for (int i = 0; i < count; i++) {
         if (stop != nullptr && stop->load()) {
@@ -18,8 +30,11 @@ TBenchResult RunBench(TOutput& out, const std::atomic<bool>* stop) {
             break;
         }
         TPosition position;
-        std::string error;
-        ParseFen(BENCH_POSITIONS[i], position, error);
+        std::string why;
+        if (!ReadPosition(positions[i], position, why)) {
+            result.error = "bench position " + std::to_string(i + 1) + ": " + why;
+            break;
+        }
         ClearTable();
         TSearchOutcome outcome;
         const auto start = std::chrono::steady_clock::now();

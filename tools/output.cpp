@@ -1,8 +1,12 @@
 #include "output.h"
 
-void TOutput::Line(std::string_view text) {
+bool TOutput::Line(std::string_view text) {
     std::lock_guard<std::mutex> lock(mutex);
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+    if (failed.load()) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+                         std::fputc('\n', stream) != EOF && std::fflush(stream) == 0;
+    if (written) return true;
+    failed.store(true);
+    if (failureHook != nullptr) failureHook(failureContext);
+    return false;
 }

@@ -10,6 +10,7 @@
 #include "movetext.h"
 #include "perft.h"
 #include "protocolfen.h"
+#include "threadstart.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ void TEngineProtocol::Error(std::string_view text) {
         line += c >= 0x20 && c < 0x7f ? char(c) : '?';
     }
     if (text.size() > MAX_ERROR_TEXT) line += "...";
+    errors++;
     out.Line(line);
 }
 
@@ -204,6 +206,8 @@ void TEngineProtocol::CmdGo(std::string_view args) {
     else if (infinite || moveTime >= 0 || depth > 0)
         limits.timeLimit = LevelTime(INFINITE_LEVEL);
     limits.maxDepth = int(depth);
+    const bool endless =
+        limits.timeLimit == LevelTime(INFINITE_LEVEL) && depth == 0 && moveTime < 0;
 
     if (TMoveGenerator.NoMovesLeft(position.Board, position.Turn)) {
         // The side to move has lost; the same words as the window program's.
@@ -211,7 +215,7 @@ void TEngineProtocol::CmdGo(std::string_view args) {
         out.Line("bestmove none");
         return;
     }
-    StartSearch(limits, int(moveTime));
+    if (!StartSearch(limits, int(moveTime), endless)) Error("go: cannot start a thread, no move");
 }
 
 void TEngineProtocol::CmdPerft(std::string_view args) {
@@ -221,7 +225,7 @@ void TEngineProtocol::CmdPerft(std::string_view args) {
         return Error("perft needs a depth from 0 to " + std::to_string(MAX_PERFT_DEPTH));
     // Deep counts take long: they run as a search does, and stop ends them without a count.
     const TPosition start = position;
-    StartJob("perft", [this, start, depth] {
+    const bool started = StartJob("perft", [this, start, depth] {
         const long long leaves = Perft(start.Board, start.Turn, int(depth), &jobStop);
         JobDone();
         if (leaves < 0)
@@ -229,6 +233,7 @@ void TEngineProtocol::CmdPerft(std::string_view args) {
         else
             out.Line("perft " + std::to_string(depth) + " " + std::to_string(leaves));
     });
+    if (!started) Error("perft: cannot start a thread, no count");
 }
 
 void TEngineProtocol::CmdEval(std::string_view args) {
@@ -238,11 +243,15 @@ void TEngineProtocol::CmdEval(std::string_view args) {
 
 void TEngineProtocol::CmdBench(std::string_view args) {
     if (!NextToken(args).empty()) return Error("bench takes no arguments");
-    StartJob("bench", [this] {
+    const bool started = StartJob("bench", [this] {
         const TBenchResult result = RunBench(out, &jobStop);
         JobDone();
-        out.Line(result.stopped ? "info bench stopped, no signature" : BenchSummary(result));
+        if (!result.error.empty())
+            Error(result.error + ", no signature");
+        else
+            out.Line(result.stopped ? "info bench stopped, no signature" : BenchSummary(result));
     });
+    if (!started) Error("bench: cannot start a thread, no signature");
 }
 
 void TEngineProtocol::CmdNewGame(std::string_view args) {
@@ -255,7 +264,11 @@ void TEngineProtocol::CmdThreads(std::string_view args) {
     long long threads = 0;
     if (!ParseNumber(NextToken(args), 1, MAX_THREADS, threads) || !NextToken(args).empty())
         return Error("threads needs a count from 1 to " + std::to_string(MAX_THREADS));
-    SetThreads(int(threads));
+    if (!SetThreads(int(threads))) {
+        const int kept = Threads();
+        Error("threads " + std::to_string(threads) + ": cannot start a thread, the search keeps " +
+              std::to_string(kept) + (kept == 1 ? " thread" : " threads"));
+    }
 }
 
 void TEngineProtocol::CmdHash(std::string_view args) {
@@ -283,7 +296,7 @@ void TEngineProtocol::ReapSearch() {
 }
 
 template <class Body>
-void TEngineProtocol::StartJob(const char* name, Body body) {
+bool TEngineProtocol::StartJob(const char* name, Body body, int moveTimeMs, bool endless) {
     // Cleared here as well as by the searcher, so that a stop arriving before the search
     // has begun waits for this search's move instead of seeing the last one's flags.
     StopRequest.store(false);
@@ -293,8 +306,18 @@ void TEngineProtocol::StartJob(const char* name, Body body) {
         std::lock_guard<std::mutex> lock(doneMutex);
         searchDone = false;
         jobName = name;
+        jobEndless = endless;
     }
-    worker = std::thread(body);
+    // The timer first: a search is never left without the end it was given.
+    if (moveTimeMs >= 0 && !StartThread(timer, &TEngineProtocol::TimerThread, this, moveTimeMs)) {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        searchDone = true;
+        return false;
+    }
+    if (StartThread(worker, body)) return true;
+    JobDone();
+    if (timer.joinable()) timer.join();
+    return false;
 }
 
 void TEngineProtocol::JobDone() {
@@ -306,10 +329,10 @@ void TEngineProtocol::JobDone() {
     doneSignal.notify_all();
 }
 
-void TEngineProtocol::StartSearch(const TSearchLimits& limits, int moveTimeMs) {
+bool TEngineProtocol::StartSearch(const TSearchLimits& limits, int moveTimeMs, bool endless) {
     const TPosition start = position;
-    StartJob("a search", [this, start, limits] { SearchThread(start, limits); });
-    if (moveTimeMs >= 0) timer = std::thread(&TEngineProtocol::TimerThread, this, moveTimeMs);
+    return StartJob(
+        "a search", [this, start, limits] { SearchThread(start, limits); }, moveTimeMs, endless);
 }
 
 void TEngineProtocol::SearchThread(TPosition start, TSearchLimits limits) {
@@ -343,6 +366,21 @@ void TEngineProtocol::RequestStop() {
         if (MoveReady.load()) StopRequest.store(true);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+}
+
+void TEngineProtocol::EndOfInput() {
+    bool endless;
+    {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        endless = !searchDone && jobEndless;
+    }
+    if (endless) RequestStop();
+}
+
+bool TEngineProtocol::WaitIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(doneMutex);
+    return doneSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [this] { return searchDone; });
 }
 
 void TEngineProtocol::Finish() {

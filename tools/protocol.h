@@ -19,17 +19,26 @@ class TEngineProtocol {
 
     // Handles one input line; false once the session has ended (quit).
     bool HandleLine(std::string_view line);
+    // No more commands will come. A search without an end of its own (go infinite, level 7)
+    // is stopped as stop stops it; other work runs on to its end.
+    void EndOfInput();
+    // True once no work runs, waiting up to timeoutMs for that.
+    bool WaitIdle(int timeoutMs);
     // End of the session: a running search is stopped as Force Move stops it, its result
     // printed, and the worker joined.
     void Finish();
+    // Error lines printed so far.
+    int Errors() const { return errors.load(); }
 
   private:
     bool Searching();
     void ReapSearch();
-    void StartSearch(const TSearchLimits& limits, int moveTimeMs);
-    // Marks a job as running, then starts it on the worker thread.
+    bool StartSearch(const TSearchLimits& limits, int moveTimeMs, bool endless);
+    // Marks a job as running, then starts it on the worker thread, with the timer thread that
+    // stops it after moveTimeMs when that is not negative; false, nothing running, when a
+    // thread cannot be started.
     template <class Body>
-    void StartJob(const char* name, Body body);
+    bool StartJob(const char* name, Body body, int moveTimeMs = -1, bool endless = false);
     // The worker's job is done: commands are taken again. Called before its last line.
     void JobDone();
     void RequestStop();
@@ -58,4 +67,7 @@ class TEngineProtocol {
     const char* jobName = "a search";
     // Ends a perft or bench early; a search's own stop is StopRequest.
     std::atomic<bool> jobStop{false};
+    // The running search has no end of its own.
+    bool jobEndless = false;
+    std::atomic<int> errors{0};
 };

@@ -63,9 +63,10 @@ void ClearTable() {
     HashTable->Flush();
 }
 
-void SetThreads(int threads) {
-    SearchThreads.SetThreads(threads);
+bool SetThreads(int threads) {
+    const bool started = SearchThreads.SetThreads(threads);
     TSearcher.Pool = SearchThreads.Threads() > 1 ? &SearchThreads : nullptr;
+    return started;
 }
 
 int Threads() {

@@ -53,8 +53,8 @@ const int MAX_THREADS = 256;
 const int MAX_HASH_MB = 65536;
 
 // Searchers working on every search, the main one included (1 to MAX_THREADS); only between
-// searches.
-void SetThreads(int threads);
+// searches. False, with the old count kept, when a thread cannot be started.
+bool SetThreads(int threads);
 int Threads();
 
 // Replaces the table by an empty one of the largest power-of-two entry count that fits in

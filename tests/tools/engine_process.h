@@ -65,6 +65,12 @@ class EngineProcess {
         toEngine = -1;
     }
 
+    // As when the reader of the engine's output has gone.
+    void CloseOutput() {
+        if (fromEngine >= 0) close(fromEngine);
+        fromEngine = -1;
+    }
+
     // The next output line; nothing when the engine closed its output or stayed silent for
     // the whole timeout (which guards against a hang, it is not a speed check).
     std::optional<std::string> ReadLine(int timeoutMs = 60000) {

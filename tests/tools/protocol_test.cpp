@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -403,6 +404,136 @@ TEST_F(Protocol, EightThreadsSearchAndStop) {
     EXPECT_EQ(Ask("isready"), "readyok");
 }
 
+// Everything the program prints until it ends, and its exit status.
+std::pair<std::vector<std::string>, int> RunWith(std::vector<std::string> args) {
+    EngineProcess engine(std::move(args));
+    std::vector<std::string> lines;
+    if (!engine.Started()) return {lines, -1};
+    engine.CloseInput();
+    while (auto line = engine.ReadLine()) lines.push_back(*line);
+    return {lines, engine.Wait()};
+}
+
+// A file of commands piped in: at its end the work asked for runs to its end and prints its
+// result, then the program ends; quit ends the work at once. (A whole bench at the end of input
+// is the signature test's.)
+TEST(ProtocolSession, ABatchOfCommandsRunsToItsEnd) {
+    const struct {
+        std::vector<std::string> commands;
+        bool quit;                     // else the input just ends
+        const char* last;              // the last line, or how it begins
+        const char* report = nullptr;  // in the line before the last
+        int atLeastMs = 0;             // the answer comes no sooner
+    } cases[] = {
+        {{"perft 6"}, false, "perft 6 36768"},
+        {{"position startpos moves 11-15", "perft 7"}, false, "perft 7 96625"},
+        {{"perft 20"}, true, "info perft 20 stopped, no count"},
+        {{"position startpos", "go depth 11"}, false, "bestmove ", "Depth:11/"},
+        {{"go depth 9", "isready"}, false, "bestmove ", "Depth:9/"},
+        {{"go depth 40"}, true, "bestmove "},
+        {{"go movetime 400"}, false, "bestmove ", nullptr, 400},
+        {{"go movetime 600000"}, true, "bestmove "},
+        {{"go level 1"}, false, "bestmove ", "Depth:"},
+        {{"go infinite"}, false, "bestmove "},
+        {{"go level 7"}, false, "bestmove "},
+        {{"bench"}, true, "info bench stopped, no signature"},
+    };
+    for (const auto& c : cases) {
+        std::string script;
+        for (const auto& command : c.commands) script += command + "; ";
+        SCOPED_TRACE(script + (c.quit ? "quit" : "end of input"));
+        EngineProcess engine;
+        ASSERT_TRUE(engine.Started());
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto& command : c.commands) engine.Send(command);
+        if (c.quit) engine.Send("quit");
+        engine.CloseInput();
+        std::vector<std::string> lines;
+        while (auto line = engine.ReadLine()) lines.push_back(*line);
+        const auto spent = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(engine.Wait(), 0);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(StartsWith(lines.back(), c.last)) << lines.back();
+        if (c.report != nullptr) {
+            ASSERT_GE(lines.size(), 2u);
+            const std::string& report = lines[lines.size() - 2];
+            EXPECT_NE(report.find(c.report), std::string::npos) << report;
+            // Not the two-ply move a stop at once would give.
+            EXPECT_EQ(report.find("Depth:2/"), std::string::npos) << report;
+        }
+        EXPECT_GE(spent, std::chrono::milliseconds(c.atLeastMs));
+        // A command read while the work runs is answered meanwhile.
+        if (c.commands.back() == "isready") {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), "readyok"), lines.end());
+        }
+    }
+}
+
+// Once nobody reads its output the engine stops its work and ends with status 1, idle or in
+// the middle of a long count, whether or not its input is still open.
+TEST(ProtocolSession, EndsWhenTheReaderOfItsOutputHasGone) {
+    const struct {
+        const char* command;  // running when the output goes; none for idle
+        bool inputOpen;
+        const char* threads = "1";
+    } cases[] = {
+        {nullptr, true},       {"perft 20", true},         {"perft 20", false},
+        {"go infinite", true}, {"go infinite", true, "4"}, {"go depth 40", false},
+        {"bench", true},       {"bench", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command ? c.command : "idle") +
+                     (c.inputOpen ? ", input open" : ", input ended") + ", threads " + c.threads);
+        EngineProcess engine({"--threads", c.threads});
+        ASSERT_TRUE(engine.Started());
+        if (c.command != nullptr) engine.Send(c.command);
+        engine.Send("isready");
+        while (auto line = engine.ReadLine())
+            if (*line == "readyok") break;
+        if (!c.inputOpen) engine.CloseInput();
+        engine.CloseOutput();
+        // Generous: only a guard against an engine that goes on for nobody.
+        EXPECT_EQ(engine.Wait(20000), 1);
+    }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    auto [help, helpStatus] = RunWith({"--help"});
+    EXPECT_EQ(helpStatus, 0);
+    ASSERT_FALSE(help.empty());
+    EXPECT_TRUE(StartsWith(help[0], "Usage: quorl-engine ")) << help[0];
+    // One synopsis a line for every command, then each option explained.
+    const std::vector<std::string> synopses = {
+        "quorl-engine [--threads N] [--hash MB] [--egdb DIR]",
+        "quorl-engine [--threads N] [--hash MB] bench",
+        "quorl-engine pdn FILE.qrl",
+        "quorl-engine qrl FILE.pdn OUT.qrl",
+        "quorl-engine match --engine CMD --engine CMD --games N --movetime MS",
+        "quorl-engine egdb build DIR",
+        "quorl-engine --help",
+        "quorl-engine --version"};
+    for (size_t i = 0; i < synopses.size(); i++) {
+        ASSERT_LT(i, help.size());
+        const std::string lead = i == 0 ? "Usage: " : "  or:  ";
+        EXPECT_TRUE(StartsWith(help[i], lead + synopses[i])) << help[i];
+    }
+    for (const char* option :
+         {"--threads", "--hash", "--egdb", "--help", "--version", "--engine", "--games",
+          "--movetime", "--openings", "--concurrency", "--pgn", "--pieces"}) {
+        const bool explained = std::any_of(
+            help.begin() + long(synopses.size()), help.end(),
+            [&](const std::string& line) { return StartsWith(line, "  " + std::string(option)); });
+        EXPECT_TRUE(explained) << option;
+    }
+
+    auto [version, versionStatus] = RunWith({"--version"});
+    EXPECT_EQ(versionStatus, 0);
+    ASSERT_EQ(version.size(), 1u);
+    EXPECT_TRUE(std::regex_match(version[0], std::regex("quorl-engine [0-9]+\\.[0-9]+\\.[0-9]+")))
+        << version[0];
+}
+
+// An endless search ends at the end of input as with stop; quit ends any work at once.
 TEST(ProtocolSession, EndsCleanlyAndPlaysTheRunningSearchsMove) {
     const struct {
         bool searching;
@@ -415,9 +546,7 @@ TEST(ProtocolSession, EndsCleanlyAndPlaysTheRunningSearchsMove) {
                  {true, true, "1"},
                  {true, false, "8"},
                  {true, true, "8"},
-                 {false, false, "1", "perft 20"},
                  {false, true, "1", "perft 20"},
-                 {false, false, "1", "bench"},
                  {false, true, "1", "bench"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.searching ? "searching, " : "idle, ") +
@@ -453,16 +582,6 @@ TEST(ProtocolSession, EndsCleanlyAndPlaysTheRunningSearchsMove) {
             EXPECT_TRUE(rest.empty());
         }
     }
-}
-
-// Everything the program prints until it ends, and its exit status.
-std::pair<std::vector<std::string>, int> RunWith(std::vector<std::string> args) {
-    EngineProcess engine(std::move(args));
-    std::vector<std::string> lines;
-    if (!engine.Started()) return {lines, -1};
-    engine.CloseInput();
-    while (auto line = engine.ReadLine()) lines.push_back(*line);
-    return {lines, engine.Wait()};
 }
 
 TEST(CommandLine, UnknownArgumentsGetTheUsage) {

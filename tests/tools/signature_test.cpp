@@ -27,13 +27,16 @@ TEST(Signature, BenchNodeTotal) {
                                          "\"Search signature\" if the change is meant";
 }
 
-// One thread with a table of the same size given in megabytes is the same search.
+// One thread with a table of the same size given in megabytes is the same search, also when
+// the commands are piped in.
 TEST(Signature, OneThreadWithAGivenTableSize) {
     EngineProcess engine;
     ASSERT_TRUE(engine.Started());
     engine.Send("threads 1");
     engine.Send("hash 2");
     engine.Send("bench");
+    // The end of the input ends no bench: it runs to its end.
+    engine.CloseInput();
     std::string total;
     while (auto line = engine.ReadLine(600000)) {
         if (StartsWith(*line, "bench nodes ")) {

@@ -1,0 +1,117 @@
+#include "commandline.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "thinking.h"
+
+#ifndef QUORL_VERSION
+#define QUORL_VERSION "unknown"
+#endif
+
+namespace {
+
+// One synopsis a line, as the manual page shows them.
+const char* const SYNOPSIS =
+    "Usage: quorl-engine [--threads N] [--hash MB] [--egdb DIR]\n"
+    "  or:  quorl-engine [--threads N] [--hash MB] bench\n"
+    "  or:  quorl-engine pdn FILE.qrl\n"
+    "  or:  quorl-engine qrl FILE.pdn OUT.qrl\n"
+    "  or:  quorl-engine match --engine CMD --engine CMD --games N --movetime MS "
+    "[--openings FILE] [--concurrency K] [--pgn OUT.pdn]\n"
+    "  or:  quorl-engine egdb build DIR [--pieces N] [--threads T]\n"
+    "  or:  quorl-engine --help\n"
+    "  or:  quorl-engine --version\n";
+
+}  // namespace
+
+int Usage(std::FILE* err) {
+    std::fputs(SYNOPSIS, err);
+    std::fputs("Try 'quorl-engine --help' for more information.\n", err);
+    return 2;
+}
+
+void PrintHelp(std::FILE* out) {
+    std::fputs(SYNOPSIS, out);
+    std::fprintf(
+        out,
+        "The checkers engine of quorl without a window. Without a command it reads the line\n"
+        "protocol on standard input and answers on standard output; at the end of the input\n"
+        "the work already asked for runs to its end, then it exits.\n"
+        "\n"
+        "Commands:\n"
+        "  bench                 search the fixed bench positions and print the node-count\n"
+        "                        signature\n"
+        "  pdn FILE.qrl          print a game file as PDN\n"
+        "  qrl FILE.pdn OUT.qrl  convert the first PDN game of a file to a game file\n"
+        "  match                 play a match between two engine command lines\n"
+        "  egdb build DIR        build the endgame databases in DIR\n"
+        "\n"
+        "Options:\n"
+        "  --threads N           searchers working on every search, 1 to %d (before bench\n"
+        "                        or the protocol)\n"
+        "  --hash MB             the transposition table in MiB, 1 to %d (before bench or\n"
+        "                        the protocol)\n"
+        "  --egdb DIR            the protocol with the endgame databases in DIR\n"
+        "  --help                print this help and exit\n"
+        "  --version             print the version and exit\n"
+        "\n"
+        "Match options:\n"
+        "  --engine CMD          an engine's command line, split into words by the runner;\n"
+        "                        given twice\n"
+        "  --games N             the number of games\n"
+        "  --movetime MS         milliseconds for each move\n"
+        "  --openings FILE       openings from a PDN file or a file of positions\n"
+        "  --concurrency K       games played at once\n"
+        "  --pgn OUT.pdn         write every game to OUT.pdn\n"
+        "\n"
+        "Endgame database options:\n"
+        "  --pieces N            databases up to N pieces\n"
+        "  --threads T           builder threads (one for each core unless given)\n"
+        "\n"
+        "Protocol commands: position, go, stop, isready, newgame, threads, hash, perft,\n"
+        "eval, fen, bench, egdb, probe, quit.\n"
+        "\n"
+        "Exit status: 0 when done, 1 on a failure, 2 for a command line not understood.\n",
+        MAX_THREADS, MAX_HASH_MB);
+}
+
+void PrintVersion(std::FILE* out) {
+    std::fputs("quorl-engine " QUORL_VERSION "\n", out);
+}
+
+bool ParseOption(const char* text, int low, int high, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < low || v > high) return false;
+    value = int(v);
+    return true;
+}
+
+int ApplyOptions(int& argc, char**& argv, std::FILE* err) {
+    while (argc >= 2 &&
+           (std::strcmp(argv[1], "--threads") == 0 || std::strcmp(argv[1], "--hash") == 0)) {
+        const bool threads = argv[1][2] == 't';
+        int value = 0;
+        if (argc < 3 || !ParseOption(argv[2], 1, threads ? MAX_THREADS : MAX_HASH_MB, value)) {
+            std::fprintf(err,
+                         threads ? "quorl-engine: --threads needs a count from 1 to %d\n"
+                                 : "quorl-engine: --hash needs megabytes from 1 to %d\n",
+                         threads ? MAX_THREADS : MAX_HASH_MB);
+            return 2;
+        }
+        if (threads && !SetThreads(value)) {
+            std::fprintf(err, "quorl-engine: --threads %d: cannot start a thread\n", value);
+            return 1;
+        }
+        if (!threads && !SetHashSize(value)) {
+            std::fprintf(err, "quorl-engine: --hash %d: not enough memory\n", value);
+            return 1;
+        }
+        argc -= 2;
+        argv += 2;
+    }
+    return 0;
+}
