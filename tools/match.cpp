@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "child_engine.h"
+#include "matchmerge.h"
 #include "openings.h"
 #include "pdn.h"
 #include "record/game.h"
@@ -35,6 +36,7 @@ const int QUIT_GRACE_MS = 2000;
 // Time an engine that stopped reading or writing gets to end by itself.
 const int CLOSE_GRACE_MS = 500;
 const int MAX_CONCURRENCY = 256;
+const int MAX_GAMES = 1000000;
 // Engine text quoted in a report is cut to this length.
 const size_t MAX_QUOTED = 40;
 
@@ -71,18 +73,6 @@ const char* SideName(TPlayer side) {
     return side == BLACK ? "Black" : "White";
 }
 
-std::string Percent(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
-double Elo(double p) {
-    const double elo = -400.0 * std::log10(1.0 / p - 1.0);
-    // An even score prints as 0.0, not -0.0.
-    return std::fabs(elo) < 0.05 ? 0.0 : elo;
-}
-
 std::string Today() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -92,8 +82,6 @@ std::string Today() {
                   utc.tm_mday);
     return text;
 }
-
-enum class TFault { None, Crash, Hang, Illegal };
 
 struct TGameResult {
     int winner = -1;  // engine 0 or 1; -1 for a draw
@@ -126,7 +114,10 @@ class TMatchWorker {
 class TMatch {
   public:
     TMatch(const TMatchOptions& matchOptions, std::FILE* output)
-        : options(matchOptions), out(output), terminal(isatty(fileno(output)) != 0) {}
+        : options(matchOptions), out(output), terminal(isatty(fileno(output)) != 0) {
+        ShardGames(options, first, end);
+        written = first;
+    }
 
     bool Prepare(std::FILE* err);
     int Play(std::FILE* err);
@@ -140,8 +131,8 @@ class TMatch {
     // The next game to play, or -1 when all are taken or the match was abandoned.
     int TakeGame() {
         if (abandoned.load()) return -1;
-        const int g = next.fetch_add(1);
-        return g < options.games ? g : -1;
+        const int g = first + next.fetch_add(1);
+        return g < end ? g : -1;
     }
     void Abandon(const std::string& why) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -165,6 +156,7 @@ class TMatch {
 
     std::FILE* out;
     const bool terminal;
+    int first = 0, end = 0;  // the games this run plays
     std::ofstream pdn;
     bool pdnFailed = false;
     std::atomic<int> next{0};
@@ -177,7 +169,7 @@ class TMatch {
     int written = 0;
     int played = 0;
     TMatchScore score;
-    int faults[2][3] = {};
+    TFaultCounts faults;
 };
 
 bool TMatch::Prepare(std::FILE* err) {
@@ -212,7 +204,7 @@ bool TMatch::Prepare(std::FILE* err) {
 }
 
 int TMatch::Play(std::FILE* err) {
-    const int workers = std::min(options.concurrency, options.games);
+    const int workers = std::min(options.concurrency, end - first);
     std::vector<std::thread> threads(static_cast<size_t>(workers));
     std::vector<TMatchWorker*> pool;
     for (int w = 0; w < workers; w++) pool.push_back(new TMatchWorker(*this));
@@ -234,11 +226,7 @@ int TMatch::Play(std::FILE* err) {
         std::fprintf(err, "match: %s\n", abandonReason.c_str());
         return 1;
     }
-    for (int e = 0; e < 2; e++)
-        std::fprintf(out, "engine %d: crashes %d, hangs %d, illegal moves %d\n", e + 1,
-                     faults[e][0], faults[e][1], faults[e][2]);
-    std::fprintf(out, "%s\n", ScoreLine(score).c_str());
-    std::fflush(out);
+    PrintMatchReport(out, score, faults);
     if (pdnFailed) {
         std::fprintf(err, "match: %s: cannot write the file\n", options.pdnPath.c_str());
         return 1;
@@ -255,7 +243,7 @@ void TMatch::Finished(int number, TGameResult result) {
         score.losses++;
     else
         score.draws++;
-    if (result.fault != TFault::None) faults[result.faulty][int(result.fault) - 1]++;
+    if (result.fault != TFault::None) faults.Add(result.faulty, result.fault);
     pending[number] = std::move(result.pdn);
     WritePending();
     Progress();
@@ -277,8 +265,8 @@ void TMatch::Progress() {
     if (!terminal) return;
     const int n = score.wins + score.draws + score.losses;
     const double points = n == 0 ? 0 : 100.0 * (score.wins + 0.5 * score.draws) / n;
-    std::fprintf(out, "\rgames %d/%d  W %d  D %d  L %d  score %s%%\033[K", played, options.games,
-                 score.wins, score.draws, score.losses, Percent(points).c_str());
+    std::fprintf(out, "\rgames %d/%d  W %d  D %d  L %d  score %.1f%%\033[K", played, end - first,
+                 score.wins, score.draws, score.losses, points);
     std::fflush(out);
 }
 
@@ -462,6 +450,13 @@ std::string TMatchWorker::Pdn(int number, const TReferee& referee, int blackEngi
     tags += "[GameType \"21\"]\n";
     tags += fen;
     tags += "[Termination \"" + TagValue(result.reason) + "\"]\n";
+    // A shard's games say which part of which list they are, so that a merge can tell when
+    // games are missing.
+    if (match.options.shards > 0) {
+        tags += "[Shard \"" + std::to_string(match.options.shard) + "/" +
+                std::to_string(match.options.shards) + "\"]\n";
+        tags += "[Games \"" + std::to_string(match.options.games) + "\"]\n";
+    }
     return tags + "\n" + body;
 }
 
@@ -487,8 +482,8 @@ bool ParseMatchOptions(int argc, const char* const* argv, TMatchOptions& options
             }
             options.engines[engines++] = value;
         } else if (name == "--games") {
-            if (!ParseCount(value, 1, 1000000, options.games)) {
-                error = "--games needs a number from 1 to 1000000";
+            if (!ParseCount(value, 1, MAX_GAMES, options.games)) {
+                error = "--games needs a number from 1 to " + std::to_string(MAX_GAMES);
                 return false;
             }
             haveGames = true;
@@ -507,6 +502,15 @@ bool ParseMatchOptions(int argc, const char* const* argv, TMatchOptions& options
             options.openings = value;
         } else if (name == "--pgn") {
             options.pdnPath = value;
+        } else if (name == "--shard") {
+            const std::string_view text = value;
+            const size_t slash = text.find('/');
+            if (slash == std::string_view::npos ||
+                !ParseCount(text.substr(slash + 1), 1, MAX_GAMES, options.shards) ||
+                !ParseCount(text.substr(0, slash), 1, options.shards, options.shard)) {
+                error = "--shard needs K/N, part K of N parts, 1 <= K <= N";
+                return false;
+            }
         } else {
             error = "unknown option " + std::string(name);
             return false;
@@ -518,27 +522,23 @@ bool ParseMatchOptions(int argc, const char* const* argv, TMatchOptions& options
         error = "--games is needed";
     else if (!haveTime)
         error = "--movetime is needed";
+    else if (options.shards > (options.games + 1) / 2)
+        error = "--shard " + std::to_string(options.shard) + "/" + std::to_string(options.shards) +
+                ": more parts than the " + std::to_string((options.games + 1) / 2) +
+                " pairs of games (an opening with each colour) of --games " +
+                std::to_string(options.games);
+    else if (options.shards > 0 && options.pdnPath.empty())
+        error = "--shard needs --pgn, the file its games are merged from";
     return error.empty();
 }
 
-std::string ScoreLine(const TMatchScore& score) {
-    const int n = score.wins + score.draws + score.losses;
-    const double p = n == 0 ? 0.5 : (score.wins + 0.5 * score.draws) / n;
-    std::string line = "score " + std::to_string(score.wins) + "-" + std::to_string(score.draws) +
-                       "-" + std::to_string(score.losses) + " " + Percent(n == 0 ? 0 : 100.0 * p) +
-                       "% elo ";
-    if (p <= 0 || p >= 1) return line + (p <= 0 ? "-inf" : "+inf") + " ±inf";
-    line += Percent(Elo(p));
-    // The spread of one game's points around the mean, and 1.96 standard errors of the mean.
-    const double variance = (score.wins * (1 - p) * (1 - p) + score.draws * (0.5 - p) * (0.5 - p) +
-                             score.losses * p * p) /
-                            n;
-    // Games that all ended alike show no spread, which bounds nothing.
-    if (variance <= 0) return line + " ±inf";
-    const double margin = 1.959964 * std::sqrt(variance / n);
-    const double low = p - margin, high = p + margin;
-    if (low <= 0 || high >= 1) return line + " ±inf";
-    return line + " ±" + Percent((Elo(high) - Elo(low)) / 2);
+void ShardGames(const TMatchOptions& options, int& first, int& end) {
+    first = 0;
+    end = options.games;
+    if (options.shards <= 0) return;
+    const long long pairs = (options.games + 1) / 2;
+    first = int(2 * ((options.shard - 1) * pairs / options.shards));
+    end = std::min(options.games, int(2 * (options.shard * pairs / options.shards)));
 }
 
 int RunMatch(const TMatchOptions& options, std::FILE* out, std::FILE* err) {
@@ -551,13 +551,15 @@ int RunMatch(const TMatchOptions& options, std::FILE* out, std::FILE* err) {
 }
 
 int MatchCommand(int argc, const char* const* argv) {
+    if (argc > 0 && std::string_view(argv[0]) == "merge") return MergeCommand(argc - 1, argv + 1);
     TMatchOptions options;
     std::string error;
     if (!ParseMatchOptions(argc, argv, options, error)) {
         std::fprintf(stderr,
                      "match: %s\nusage: quorl-engine match --engine \"CMD ...\" --engine \"CMD "
                      "...\" --games N --movetime MS [--openings FILE] [--concurrency K] "
-                     "[--pgn OUT.pdn]\n",
+                     "[--pgn OUT.pdn] [--shard K/N]\n"
+                     "       quorl-engine match merge FILE.pdn ... [--pgn OUT.pdn]\n",
                      error.c_str());
         return 2;
     }

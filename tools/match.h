@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "matchscore.h"
+
 // quorl-engine match: two engines that speak the line protocol play each other.
 
 struct TMatchOptions {
@@ -12,28 +14,24 @@ struct TMatchOptions {
     std::string openings;  // a PDN or position-text file; empty for every three-ply start
     int concurrency = 1;   // games played at once, each by its own pair of processes
     std::string pdnPath;   // where the games are written; empty for nowhere
+    // --shard K/N: only part K (1 to N) of the game list is played; 0/0 for the whole list.
+    int shard = 0;
+    int shards = 0;
 };
 
 // Reads the words after "match". False with the reason in error.
 bool ParseMatchOptions(int argc, const char* const* argv, TMatchOptions& options,
                        std::string& error);
 
-// Wins, draws and losses of the first engine.
-struct TMatchScore {
-    int wins = 0;
-    int draws = 0;
-    int losses = 0;
-};
-
-// "score W-D-L P% elo E ±M": the first engine's points in per cent and the logistic Elo
-// difference with its 95% margin; an Elo or a margin that no finite number fits is "inf", and
-// so is the margin of games that all ended alike, whose spread bounds nothing.
-std::string ScoreLine(const TMatchScore& score);
+// The games first to end - 1 (numbered from 0) of the list that the options' shard plays.
+// The list is cut into N runs of whole pairs of games (an opening with each colour), as even
+// as they come, so that every shard plays each of its openings with both colours.
+void ShardGames(const TMatchOptions& options, int& first, int& end);
 
 // Plays the match, reports on out (a progress line when out is a terminal, then a line per
 // engine on its faults and the score line) and says on err what stopped it. Returns the exit
 // status: 0 when every game was played.
 int RunMatch(const TMatchOptions& options, std::FILE* out, std::FILE* err);
 
-// The command as the program's main calls it: the words after "match".
+// The command as the program's main calls it: the words after "match" (also "merge …").
 int MatchCommand(int argc, const char* const* argv);

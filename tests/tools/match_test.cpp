@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "child_engine.h"
+#include "matchmerge.h"
 #include "openings.h"
 #include "pdn.h"
 #include "record/game.h"
@@ -73,6 +74,25 @@ TRun RunToEnd(TMatchOptions options) {
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     std::remove(options.pdnPath.c_str());
+    return run;
+}
+
+// The merge's report, status and error text, and with writeGames the games it wrote.
+TRun MergeToEnd(const std::vector<std::string>& files, bool writeGames) {
+    const std::string outPath = TempPath("merge_out"), errPath = TempPath("merge_err");
+    const std::string pdnPath = writeGames ? TempPath("merged.pdn") : "";
+    std::FILE* out = std::fopen(outPath.c_str(), "w");
+    std::FILE* err = std::fopen(errPath.c_str(), "w");
+    TRun run;
+    run.status = MergeMatch(files, pdnPath, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    run.out = ReadAll(outPath);
+    run.err = ReadAll(errPath);
+    if (writeGames) run.pdn = ReadAll(pdnPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    if (writeGames) std::remove(pdnPath.c_str());
     return run;
 }
 
@@ -144,6 +164,15 @@ TEST(MatchOptions, RefusesIncompleteOrBadCommandLines) {
         {{"--engine", "a", "--concurrency", "0"}, "--concurrency needs"},
         {{"--engine", "a", "--bogus", "1"}, "unknown option --bogus"},
         {{"--engine", "a", "--games"}, "--games needs a value"},
+        {{"--engine", "a", "--shard", "0/3"}, "--shard needs K/N"},
+        {{"--engine", "a", "--shard", "4/3"}, "--shard needs K/N"},
+        {{"--engine", "a", "--shard", "3"}, "--shard needs K/N"},
+        {{"--engine", "a", "--shard", "1/0"}, "--shard needs K/N"},
+        {{"--engine", "a", "--engine", "b", "--games", "5", "--movetime", "1", "--pgn", "o",
+          "--shard", "1/4"},
+         "--shard 1/4: more parts than the 3 pairs of games"},
+        {{"--engine", "a", "--engine", "b", "--games", "6", "--movetime", "1", "--shard", "1/3"},
+         "--shard needs --pgn"},
     };
     for (const auto& c : cases) {
         TMatchOptions options;
@@ -163,6 +192,39 @@ TEST(MatchOptions, RefusesIncompleteOrBadCommandLines) {
     EXPECT_EQ(options.concurrency, 3);
     EXPECT_EQ(options.openings, "o.pdn");
     EXPECT_EQ(options.pdnPath, "out.pdn");
+    EXPECT_EQ(options.shards, 0);
+}
+
+// Shards cut the list into runs of whole pairs of games, as even as they come, and together
+// cover it once.
+TEST(MatchOptions, ShardsCoverTheGameListInPairs) {
+    const struct {
+        int games, shards;
+        std::vector<std::pair<int, int>> parts;
+    } cases[] = {
+        {10, 1, {{0, 10}}},         {11, 3, {{0, 4}, {4, 8}, {8, 11}}},
+        {10, 2, {{0, 4}, {4, 10}}}, {7, 4, {{0, 2}, {2, 4}, {4, 6}, {6, 7}}},
+        {1000000, 7, {}},
+    };
+    for (const auto& c : cases) {
+        TMatchOptions options;
+        options.games = c.games;
+        options.shards = c.shards;
+        int expected = 0;
+        for (int k = 1; k <= c.shards; k++) {
+            options.shard = k;
+            int first = -1, end = -1;
+            ShardGames(options, first, end);
+            EXPECT_EQ(first, expected) << c.games << " games, shard " << k << "/" << c.shards;
+            EXPECT_EQ(first % 2, 0);
+            EXPECT_GT(end, first);
+            if (!c.parts.empty()) {
+                EXPECT_EQ(std::make_pair(first, end), c.parts[size_t(k - 1)]);
+            }
+            expected = end;
+        }
+        EXPECT_EQ(expected, c.games);
+    }
 }
 
 TEST(ScoreLine, PointsAndLogisticEloWithItsMargin) {
@@ -220,6 +282,11 @@ TEST(Match, EngineThatCrashesHangsOrPlaysIllegallyLosesEachGame) {
         EXPECT_EQ(endings[1], std::string("Black's ") + c.reason);
         EXPECT_EQ(Tag(run.pdn, "Result"), (std::vector<std::string>{"1-0", "0-1"}));
         EXPECT_EQ(GamesRead(run.pdn), 2);
+        // The merge reads the same faults back from the Termination tags.
+        const std::string games = TempPath("faults.pdn");
+        WriteFile(games, run.pdn);
+        EXPECT_EQ(MergeToEnd({games}, false).out, run.out) << c.mode;
+        std::remove(games.c_str());
     }
 }
 
@@ -475,6 +542,128 @@ TEST(Match, ThreadThatCannotBeMadeStopsBeforeAnyGame) {
         EXPECT_EQ(run.out.find("score"), std::string::npos) << run.out;
         EXPECT_EQ(run.pdn, "");
     }
+}
+
+// The games of a PDN text without their Date tags (a run may pass midnight).
+std::string WithoutDates(const std::string& pdn) {
+    return std::regex_replace(pdn, std::regex("\\[Date \"[^\"]*\"\\]\n"), "");
+}
+
+// Each shard's games, written to a file of its own for the merge.
+std::vector<std::string> PlayShards(TMatchOptions options, int shards) {
+    std::vector<std::string> files;
+    for (int k = 1; k <= shards; k++) {
+        options.shard = k;
+        options.shards = shards;
+        const TRun run = RunToEnd(options);
+        EXPECT_EQ(run.status, 0) << run.err;
+        files.push_back(TempPath("shard" + std::to_string(k) + ".pdn"));
+        WriteFile(files.back(), run.pdn);
+    }
+    return files;
+}
+
+// With engines that play the same moves every time, the shards merged are one run of the
+// whole list: the same games in the same order, the same fault counts and the same score.
+TEST(MatchShards, MergedShardsEqualOneRunOfTheWholeList) {
+    const struct {
+        const char* second;  // the second engine's mode
+        int games, shards;
+    } cases[] = {
+        {"first", 11, 3}, {"first", 8, 4}, {"crash", 5, 2}, {"illegal", 6, 3}, {"first", 4, 1},
+    };
+    for (const auto& c : cases) {
+        TMatchOptions options;
+        options.engines[0] = STANDIN;
+        options.engines[1] = STANDIN + " " + c.second;
+        options.games = c.games;
+        options.moveTime = 10;
+        options.concurrency = 2;
+        const TRun whole = RunToEnd(options);
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        const std::vector<std::string> files = PlayShards(options, c.shards);
+        // Given in any order.
+        std::vector<std::string> shuffled(files.rbegin(), files.rend());
+        const TRun merged = MergeToEnd(shuffled, true);
+        for (const std::string& f : files) std::remove(f.c_str());
+        const std::string what = std::string(c.second) + ", " + std::to_string(c.games) +
+                                 " games in " + std::to_string(c.shards);
+        EXPECT_EQ(merged.status, 0) << what << ": " << merged.err;
+        EXPECT_EQ(merged.out, whole.out) << what;
+        EXPECT_EQ(WithoutDates(merged.pdn), WithoutDates(whole.pdn)) << what;
+    }
+}
+
+// A merge that cannot be the whole match says why and prints no score.
+TEST(MatchShards, MergeRefusesFilesThatAreNotOneWholeMatch) {
+    TMatchOptions options;
+    options.engines[0] = STANDIN;
+    options.engines[1] = STANDIN + " first";
+    options.games = 6;
+    options.moveTime = 10;
+    const std::vector<std::string> files = PlayShards(options, 3);
+    const std::string shard2 = ReadAll(files[1]);
+    const std::string other = TempPath("other.pdn");
+    auto edited = [&](const std::string& from, const std::string& to) {
+        std::string text = shard2;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    const struct {
+        std::string text;  // in place of shard 2; empty to leave it out
+        const char* error;
+    } cases[] = {
+        {"", "2 of the 6 games missing, the first round 3 of shard 2/3"},
+        {shard2, "round 3 twice"},
+        {edited("[Round \"4\"]", "[Round \"2\"]"), "round 2 is not one of shard 2/3's"},
+        // Engine 1 has Black in odd rounds: an even round turned odd has them the wrong way.
+        {edited("[Round \"4\"]", "[Round \"5\"]"), "other engines than in"},
+        {edited("[Shard \"2/3\"]", "[Shard \"2/2\"]"), "of another match than"},
+        {edited("[Games \"6\"]", "[Games \"8\"]"), "of another match than"},
+        {edited("[Shard \"2/3\"]", "[Shard \"x\"]"), "bad Shard or Games tag"},
+        {edited(STANDIN + " first", STANDIN + " silent"), "other engines than in"},
+        {edited("[Result \"", "[Result \"*"), "no Result tag"},
+        {edited("[Termination \"", "[Termination \"White's engine exploded; "),
+         "a fault its Termination tag does not name"},
+        {edited("1. ", "1. 1-5 "), "game 1: move 1"},
+        {"[Event \"x\"]\n\n*\n", "no Round tag"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> inputs = {files[0], files[2]};
+        if (!c.text.empty()) {
+            WriteFile(other, c.text);
+            inputs.push_back(other);
+        }
+        if (c.text == shard2) inputs.push_back(files[1]);
+        const TRun run = MergeToEnd(inputs, false);
+        EXPECT_EQ(run.status, 1) << c.error;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.error << ": " << run.err;
+        EXPECT_EQ(run.out, "") << c.error;
+    }
+    // A game lost by a fault whose Result gives the win to the engine at fault.
+    TMatchOptions faulty = options;
+    faulty.engines[1] = STANDIN + " crash";
+    faulty.games = 2;
+    const TRun crashes = RunToEnd(faulty);
+    std::string text = crashes.pdn;
+    text.replace(text.find("[Result \"1-0\"]"), 14, "[Result \"0-1\"]");
+    WriteFile(other, text);
+    TRun run = MergeToEnd({other}, false);
+    EXPECT_NE(run.err.find("its Result does not fit its Termination"), std::string::npos)
+        << run.err;
+    // Nothing to merge, and merged games never overwrite a shard's file.
+    WriteFile(other, "");
+    run = MergeToEnd({other}, false);
+    EXPECT_NE(run.err.find("no games in the files"), std::string::npos) << run.err;
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    const std::string before = ReadAll(files[0]);
+    EXPECT_EQ(MergeMatch(files, files[0], sink, sink), 1);
+    std::fclose(sink);
+    EXPECT_EQ(ReadAll(files[0]), before);
+    std::remove(other.c_str());
+    for (const std::string& f : files) std::remove(f.c_str());
 }
 
 }  // namespace
