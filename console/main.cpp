@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 
 #include "game.h"
 
@@ -6,7 +7,49 @@
 #define AUTHOR_EMAIL "team@quorl.example.org"
 #define AUTHOR_WEB "https://quorl.example.org"
 
-int main() {
+#ifdef CHECKERS_DOS
+#define PROGRAM "checkers-dos"
+#define DIALECT                                                                         \
+    "This is the DOS dialect: a shorter banner, the prompt \"make move #?\", and the\n" \
+    "answers to the opening questions read word by word, so that \"c 5 h\" on one\n"    \
+    "line answers three of them.\n"
+#else
+#define PROGRAM "checkers"
+#define DIALECT ""
+#endif
+
+namespace {
+
+const char kUsage[] =
+    "Usage: " PROGRAM
+    " [OPTION]...\n"
+    "Play checkers (draughts on the 8 x 8 board) on the console, against the computer\n"
+    "or another person.\n"
+    "\n"
+    "Options:\n"
+    "      --help       display this help and exit\n"
+    "      --version    output version information and exit\n"
+    "\n"
+    "How to play:\n"
+    "The program asks who plays Black, who moves first, and who plays White: h for a\n"
+    "human, c for the computer, and for a computer side its search depth, 1 to 10\n"
+    "plies. Before every move the board is printed with White at the top (w and b are\n"
+    "men, W and B kings, the squares numbered 1 to 32 from Black's side). Type the\n"
+    "number of your move in the list shown and press Enter; captures are compulsory.\n" DIALECT;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts(PROGRAM " " QUORL_VERSION);
+            return 0;
+        }
+    }
 #ifdef CHECKERS_DOS
     std::printf("Simple checkers game. Version 1.0 April 1999\n");
     std::printf(AUTHOR_NAME "\n");

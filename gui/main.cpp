@@ -1,6 +1,45 @@
+#include <cstdio>
+#include <cstring>
+
 #include "application.h"
 #include "quorl_app.h"
 
+namespace {
+
+const char kUsage[] =
+    "Usage: quorl [OPTION]... [FILE]\n"
+    "Play checkers against a strong computer opponent, in a window.\n"
+    "\n"
+    "FILE, a game file (*.qrl) or a PDN file (*.pdn), is opened at start-up.\n"
+    "\n"
+    "Options:\n"
+    "      --egdb DIR   use the endgame databases in DIR; without it they are\n"
+    "                   looked for in egdb/ beside the program, in\n"
+    "                   ../share/quorl/egdb from it and in ~/.local/share/quorl/egdb\n"
+    "      --help       display this help and exit\n"
+    "      --version    output version information and exit\n"
+    "\n"
+    "How to play:\n"
+    "You play Black, the red pieces at the bottom, and move first. Drag a piece to\n"
+    "the square where its move ends; a piece with only one move goes there as soon\n"
+    "as you press on it. Captures are compulsory, and a multiple jump is chosen by\n"
+    "the square where it ends. The computer answers at the level chosen in Options,\n"
+    "Level. Force Move (Ctrl+F) makes it play at once, Computer Go (Ctrl+G) lets it\n"
+    "take the side to move, and Undo move (Page Up) takes a move back.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Answered before the window system is started, so that they need no display.
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("quorl " QUORL_VERSION);
+            return 0;
+        }
+    }
     return StartProgram(argc, argv, OwlMain);
 }
