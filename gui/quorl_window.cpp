@@ -67,8 +67,10 @@ bool TQuorlWindow::Find(unsigned id, TCommandResponse& response) {
 }
 
 bool TQuorlWindow::CanClose() {
-    // Changed belongs to the thinking thread while it thinks.
-    if (!GameStatus.Thinking && Changed) {
+    // A running search is stopped first and its move played, as Force Move would; the game
+    // the question is about is then the one on screen, and after Cancel it goes on from there.
+    WaitForThinkingThread();
+    if (Changed) {
         switch (MessageBox("Do you wish to save it?", "Game has changed",
                            MB_YESNOCANCEL | MB_ICONQUESTION)) {
             case IDCANCEL:
@@ -80,7 +82,6 @@ bool TQuorlWindow::CanClose() {
                 break;
         }
     }
-    WaitForThinkingThread();
     return true;
 }
 

@@ -105,7 +105,10 @@ void* thread_code(void*) {
             ScoreFromDatabases(board, GameStatus.Turn, TSearcher.moveInfoStr) ? " (db)" : "");
         Show(text);
         if (GameStatus.SoundOn) mailbox::Post([] { MessageBeep(MB_ICONASTERISK); });
-        MainWindowPtr->MakeMoveShowMove(move);
+        if (MainWindowPtr)
+            MainWindowPtr->MakeMoveShowMove(move);
+        else
+            mailbox::Call([&move] { TMoveGenerator.MakeMove(move, GameStatus.Board); });
         // The record and Changed are the window's: they are written on its thread.
         mailbox::Call([&move] {
             if (MainWindowPtr) MainWindowPtr->Changed = true;
@@ -134,6 +137,9 @@ void WaitForThinkingThread() {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         windowWaiting = false;
+        // The request was for the thread that has ended; when the program goes on (the close
+        // was cancelled), the next search must not take it for its own.
+        GameStatus.StopRequest = false;
     }
     JoinFinishedThread();
 }

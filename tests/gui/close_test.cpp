@@ -61,15 +61,23 @@ class FakeThinker {
 
 using CloseWhileThinkingTest = QuorlTest;
 
-TEST_F(CloseWhileThinkingTest, CanCloseAsksNothingAndWaitsForTheMove) {
+TEST_F(CloseWhileThinkingTest, CanCloseWaitsForTheMoveThenAsksAboutTheChangedGame) {
     Window().Changed = true;
+    bool thinkingWhenAsked = true;
+    platform_testing::AnswerMessageBoxes([&](const platform_testing::TShownBox&) {
+        thinkingWhenAsked = GameStatus.Thinking;
+        return IDNO;
+    });
     FakeThinker thinker;
     EXPECT_TRUE(Window().CanClose());
     EXPECT_FALSE(GameStatus.Thinking);
     thinker.Join();
     EXPECT_EQ(thinker.requestsSeen, 2);
     EXPECT_TRUE(thinker.windowServed);
-    EXPECT_TRUE(platform_testing::ShownMessageBoxes().empty());
+    const auto shown = platform_testing::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Do you wish to save it?");
+    EXPECT_FALSE(thinkingWhenAsked);
     EXPECT_TRUE(ServeUntil([] { return StatusBar->GetText() == "Played 11-15"; }));
 }
 

@@ -10,6 +10,9 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,6 +269,22 @@ TEST_F(ThinkingTest, AThreadThatCannotBeMadeIsReportedAndChangesNothing) {
     EXPECT_EQ(GameRecord.moveCount, 2);
 }
 
+TEST_F(ThinkingTest, WithoutABoardWindowTheComputersMoveIsStillPlayedAndRecorded) {
+    Level(CM_OPTIONSLEVEL0);
+    TQuorlWindow* window = MainWindowPtr;
+    MainWindowPtr = nullptr;
+    StartThinkingMove();
+    const bool done = Idle();
+    MainWindowPtr = window;
+    ASSERT_TRUE(done);
+    EXPECT_EQ(GameRecord.moveCount, 1);
+    EXPECT_EQ(GameStatus.Turn, WHITE);
+    int board[BOARD_SIZE];
+    TPlayer side;
+    GameRecord.GoTo(GameRecord.moveCount, board, &side);
+    EXPECT_EQ(Board(board), Board(GameStatus.Board));
+}
+
 TEST_F(ThinkingTest, TheWindowDrawsTheComputersMoveStepByStepWhileTheThreadPauses) {
     Level(CM_OPTIONSLEVEL0);
     AnimationPausePercent = 100;
@@ -337,6 +356,9 @@ TEST_P(CloseWhileThinkingTest, EndsWithinASecond) {
             break;
     }
     ASSERT_TRUE(GameStatus.Thinking);
+    // The computer's move changes the game: the close box asks about it once the thread is
+    // done; Exit asks nothing.
+    platform_testing::AnswerMessageBoxes([](const platform_testing::TShownBox&) { return IDNO; });
     const auto start = Clock::now();
     if (close == Close::CloseBox) {
         EXPECT_TRUE(Frame().CloseWindow());
@@ -349,8 +371,93 @@ TEST_P(CloseWhileThinkingTest, EndsWithinASecond) {
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     EXPECT_FALSE(GameStatus.Thinking);
     EXPECT_GE(GameRecord.moveCount, 1);
-    EXPECT_TRUE(platform_testing::ShownMessageBoxes().empty());
+    const auto shown = platform_testing::ShownMessageBoxes();
+    if (close == Close::CloseBox) {
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "Do you wish to save it?");
+    } else {
+        EXPECT_TRUE(shown.empty());
+    }
 }
+
+// Closing a changed game while the computer thinks: its search is stopped and its move played
+// and recorded, as Force Move would, and only then is the question asked.
+enum class Answer { Cancel, No, YesSaved, YesDialogCancelled };
+struct CloseCase {
+    const char* name;
+    Answer answer;
+    bool closes;
+    bool saved;
+};
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CloseAChangedGameWhileThinkingTest : public ThinkingTest,
+                                           public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseAChangedGameWhileThinkingTest, AsksOnceTheMoveIsPlayed) {
+    const CloseCase& c = GetParam();
+    // One name per case: CTest runs them side by side.
+    const std::string path = testing::TempDir() + "close_while_thinking." + c.name + ".qrl";
+    std::remove(path.c_str());
+    bool thinkingWhenAsked = true;
+    int movesWhenAsked = -1;
+    platform_testing::AnswerMessageBoxes([&](const platform_testing::TShownBox&) {
+        thinkingWhenAsked = GameStatus.Thinking;
+        movesWhenAsked = GameRecord.moveCount;
+        return c.answer == Answer::Cancel ? IDCANCEL : c.answer == Answer::No ? IDNO : IDYES;
+    });
+    platform_testing::AnswerFileDialogs(
+        [&](const platform_testing::TFileDialogShown&) -> std::optional<std::string> {
+            if (c.answer == Answer::YesSaved) return path;
+            return std::nullopt;
+        });
+    Level(CM_OPTIONSLEVEL7);
+    HumanMove();
+    ASSERT_TRUE(GameStatus.Thinking);
+    ASSERT_TRUE(ServeUntil([] { return GameStatus.MoveReady.load(); }));
+
+    EXPECT_EQ(Frame().CloseWindow(), c.closes);
+    EXPECT_FALSE(GameStatus.Thinking);
+    const auto shown = platform_testing::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Do you wish to save it?");
+    EXPECT_FALSE(thinkingWhenAsked);
+    EXPECT_EQ(movesWhenAsked, 2);
+    EXPECT_EQ(Frame().Widget()->isVisible(), !c.closes);
+    EXPECT_EQ(std::ifstream(path).good(), c.saved);
+    std::remove(path.c_str());
+    if (c.answer != Answer::Cancel) return;
+
+    // The game goes on after the computer's move: the human is to move, in normal play, the
+    // record replays to the board on screen, and the computer answers the next move.
+    TApplication::PumpWaitingMessages();
+    EXPECT_EQ(GameStatus.Turn, BLACK);
+    EXPECT_EQ(GameStatus.PlayMode, NormalPlay);
+    EXPECT_FALSE(GameStatus.StopRequest);
+    EXPECT_TRUE(Window().Changed);
+    int board[BOARD_SIZE];
+    TPlayer side;
+    GameRecord.GoTo(GameRecord.moveCount, board, &side);
+    EXPECT_EQ(Board(board), Board(GameStatus.Board));
+    Level(CM_OPTIONSLEVEL0);
+    HumanMove();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(GameRecord.moveCount, 4);
+}
+
+const CloseCase kCloseCases[] = {
+    {"CancelKeepsTheGameGoing", Answer::Cancel, false, false},
+    {"NoClosesWithoutSaving", Answer::No, true, false},
+    {"YesSavesThenCloses", Answer::YesSaved, true, true},
+    {"YesWithTheDialogCancelledStillCloses", Answer::YesDialogCancelled, true, false},
+};
+INSTANTIATE_TEST_SUITE_P(EveryAnswer, CloseAChangedGameWhileThinkingTest,
+                         testing::ValuesIn(kCloseCases),
+                         [](const testing::TestParamInfo<CloseCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPhase, CloseWhileThinkingTest,
