@@ -101,7 +101,6 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
     evals = 0;
     nodes = 0;
     startTime = Clock();
-    RestoreExtensions();
     for (int i = 0; i < MOVES_PER_LIST; i++) rootScore[i] = 0;
     completedDepth = 0;
     if (Pool != nullptr) Pool->Start(*this, board, player);
@@ -113,7 +112,6 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
         if ((Clock() - startTime) * 0.001 >= timeLimit) break;
         if (iterDepth >= 48) break;
         *firstIteration = maxPly < 7;
-        RestoreExtensions();
 
         for (int i = 0; i < BOARD_SIZE; i++) copy[i] = board[i];
         info = AlphaBetaHash0(copy, iterDepth * ONE_PLY, player, INFINITE_SCORE, -INFINITE_SCORE);
@@ -157,12 +155,6 @@ void TSearcher::HelperIterations(int* board, TPlayer player, int firstDepth) {
             return;
         }
     }
-}
-
-// Reset before every iteration; written only when changed, as helpers on other threads read them.
-void TSearcher::RestoreExtensions() {
-    if (AUTOMATIC_SEARCH_DEEPENING != 1) AUTOMATIC_SEARCH_DEEPENING = 1;
-    if (SINGULAR_EXTENSION != 2) SINGULAR_EXTENSION = 2;
 }
 
 TMoveInfo TSearcher::AlphaBetaHash0(int* board, int depth, TPlayer player, int upper, int lower) {

@@ -7,8 +7,6 @@
 #include "metrics.h"
 #include "searchconst.h"
 
-int AUTOMATIC_SEARCH_DEEPENING = 1;
-int SINGULAR_EXTENSION = 2;
 bool FirstIteration = true;
 
 TSearcher::TSearcher()

@@ -24,9 +24,9 @@ struct TMoveInfo {
 };
 
 // Depth (tenths of a ply) added at a node with exactly one legal move.
-extern int AUTOMATIC_SEARCH_DEEPENING;
+inline constexpr int AUTOMATIC_SEARCH_DEEPENING = 1;
 // Depth added to the first move of a node found in the table with more than 6 moves.
-extern int SINGULAR_EXTENSION;
+inline constexpr int SINGULAR_EXTENSION = 2;
 // True while no iteration of the current computer move has reached ply 7.
 extern bool FirstIteration;
 
@@ -127,7 +127,6 @@ class TSearcher {
         return Host.StopRequest->load(std::memory_order_acquire) ||
                (StopAll != nullptr && StopAll->load(std::memory_order_acquire));
     }
-    void RestoreExtensions();
     long Clock() const { return Host.ClockMs(); }
     float SecondsSinceStart() const { return float((Clock() - startTime) * 0.001); }
     int StaticEval(const TMaterial& material, TPlayer player, int* board) const {

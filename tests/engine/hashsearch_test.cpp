@@ -115,8 +115,6 @@ TEST_F(HashSearch, DepthLimitedSearchIsReproducible) {
     TestBoard board = Start();
     TSearcher.maxIterDepth = 11;
     TSearcher.timeLimit = LEVELS[7].TimeLimit;  // a limit the clock never reaches
-    AUTOMATIC_SEARCH_DEEPENING = 0;
-    SINGULAR_EXTENSION = 0;
     const std::string first = Search(board, BLACK);
     const long long nodes = TSearcher.nodes;
     EXPECT_NE(first.find("Depth:11/"), std::string::npos) << first;
