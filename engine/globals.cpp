@@ -1,14 +1,28 @@
-// The engine's program-wide objects for hosts that have no others to interleave with them
-// (tests, headless tools), in the program's construction order. The window program defines
-// these itself, among its own objects.
+// The engine's program-wide objects, the one definition of each for every program and test.
+#include "globals.h"
+
 #include "evaluation.h"
 #include "hashtable.h"
 #include "killers.h"
 #include "metrics.h"
 #include "searcher.h"
 
-THashTable* HashTable = new THashTable(HASH_BUCKETS, 1);
-class TMetrics TMetrics;
-class TKillers TKillers;
-class PositionalWeigth PositionalWeigth;
-class TSearcher TSearcher;
+THashTable* HashTable = nullptr;
+namespace {
+// Builds the table at its place and gives it back at the end of the run, after everything
+// built later.
+struct THashTableOwner {
+    THashTableOwner() { HashTable = THashTable::CreateAtStartUp(HASH_BUCKETS); }
+    ~THashTableOwner() {
+        delete HashTable;
+        HashTable = nullptr;
+    }
+};
+[[gnu::init_priority(BUILD_HASH_TABLE)]] THashTableOwner hashTableOwner;
+}  // namespace
+
+constinit class TMetrics TMetrics;
+constinit class TKillers TKillers;
+// Its constructor installs the middle-game values.
+constinit class PositionalWeigth PositionalWeigth;
+[[gnu::init_priority(BUILD_SEARCHER)]] class TSearcher TSearcher;

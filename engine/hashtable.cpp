@@ -1,6 +1,7 @@
 #include "hashtable.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -111,6 +112,16 @@ THashTable* THashTable::Create(int bucketCount) {
     if (table != nullptr && table->cells == nullptr) {
         delete table;
         table = nullptr;
+    }
+    return table;
+}
+
+THashTable* THashTable::CreateAtStartUp(int bucketCount) {
+    THashTable* table = Create(bucketCount);
+    if (table == nullptr) {
+        std::fprintf(stderr, "out of memory: the transposition table of %d entries cannot be had\n",
+                     bucketCount);
+        std::exit(EXIT_FAILURE);
     }
     return table;
 }

@@ -45,6 +45,9 @@ class THashTable {
 
     // A table of bucketCount one-entry buckets, or nullptr when its memory cannot be had.
     static THashTable* Create(int bucketCount);
+    // The same for the table a program starts with: there is no smaller one to fall back on
+    // and no one to ask yet, so without its memory the program ends with a message.
+    static THashTable* CreateAtStartUp(int bucketCount);
     // The largest power-of-two count of one-entry buckets that fits in megabytes MiB.
     static int BucketsForMegabytes(int megabytes);
 

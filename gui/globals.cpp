@@ -1,37 +1,27 @@
-// The program-wide objects, in the order they are built. The move generator comes first: it
-// is constant-initialised with the rules core.
+// The window program's own program-wide objects. They are built among the engine's
+// (engine/globals.cpp) at the places that give the program's order: the move generator,
+// HashTable, TMetrics, TKillers, GameStatus, PositionalWeigth, TSearcher, Driver, GameRecord.
 #include "globals.h"
 
+#include "engine/globals.h"
 #include "engine/searcher.h"
-#include "evaluation.h"
 #include "gadgets.h"
 #include "game_status.h"
 #include "graphics.h"
-#include "hashtable.h"
-#include "killers.h"
-#include "metrics.h"
 #include "quorl_window.h"
 #include "record/game.h"
 
-THashTable* HashTable = new THashTable(HASH_BUCKETS, 1);
 namespace {
-// Gives the table back at the end of the run, after everything built later.
-struct THashTableOwner {
-    ~THashTableOwner() {
-        delete HashTable;
-        HashTable = nullptr;
-    }
-} hashTableOwner;
+constexpr int BUILD_GAME_STATUS = BUILD_HASH_TABLE + 100;
+constexpr int BUILD_DRIVER = BUILD_SEARCHER + 100;
+constexpr int BUILD_GAME_RECORD = BUILD_DRIVER + 100;
+constexpr int BIND_HOST = BUILD_GAME_RECORD + 100;
+static_assert(BUILD_HASH_TABLE < BUILD_GAME_STATUS && BUILD_GAME_STATUS < BUILD_SEARCHER);
 }  // namespace
 
-class TMetrics TMetrics;
-class TKillers TKillers;
-Status_Of_The_Game GameStatus;
-// Its constructor installs the middle-game values.
-class PositionalWeigth PositionalWeigth;
-class TSearcher TSearcher;
-TGraphics Driver;
-Game GameRecord;
+[[gnu::init_priority(BUILD_GAME_STATUS)]] Status_Of_The_Game GameStatus;
+[[gnu::init_priority(BUILD_DRIVER)]] TGraphics Driver;
+[[gnu::init_priority(BUILD_GAME_RECORD)]] Game GameRecord;
 TQuorlWindow* MainWindowPtr = nullptr;
 TStatusBar* StatusBar = nullptr;
 
@@ -42,7 +32,8 @@ void ShowProgress(void*, const char* text) {
 }
 
 // The searcher shares its two flags with the window and writes its progress to the status
-// bar (from the thinking thread; the status bar hands it to the window's thread).
+// bar (from the thinking thread; the status bar hands it to the window's thread). Bound once
+// the searcher is built: building it sets its own defaults.
 struct THostBinding {
     THostBinding() {
         TSearcher.Host.StopRequest = &GameStatus.StopRequest;
@@ -50,6 +41,7 @@ struct THostBinding {
         TSearcher.Host.Progress = ShowProgress;
         TSearcher.Host.ProgressContext = nullptr;
     }
-} hostBinding;
+};
+[[gnu::init_priority(BIND_HOST)]] THostBinding hostBinding;
 
 }  // namespace

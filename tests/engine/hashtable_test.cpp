@@ -1,6 +1,9 @@
 #include "hashtable.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
 
 #include "engine_support.h"
 #include "random.h"
@@ -255,6 +258,29 @@ TEST(HashTable, MegabytesGiveThePowerOfTwoBucketsThatFit) {
     THashTable* table = THashTable::Create(THashTable::BucketsForMegabytes(1));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->bucketCount, 131072);
+    delete table;
+}
+
+// Asks for the largest table (8 GiB) with half of that address space allowed.
+void StartWithTooLittleMemory() {
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = rlim_t(4) << 30;
+    setrlimit(RLIMIT_AS, &limit);
+    THashTable::CreateAtStartUp(THashTable::MAX_BUCKETS);
+}
+
+// The table a program starts with goes through the same memory check: without its memory the
+// program ends at once with a message, not at its first search.
+TEST(HashTableDeathTest, AStartUpTableWithoutItsMemoryEndsTheProgramWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StartWithTooLittleMemory(), testing::ExitedWithCode(EXIT_FAILURE), "out of memory");
+    THashTable* table = THashTable::CreateAtStartUp(HASH_BUCKETS);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->bucketCount, HASH_BUCKETS);
+    EXPECT_EQ(table->bucketSize, 1);
     delete table;
 }
 
