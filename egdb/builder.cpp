@@ -14,6 +14,8 @@
 #include "index.h"
 #include "movegen.h"
 #include "slicefile.h"
+#include "threadstart.h"
+#include "workers.h"
 
 namespace {
 
@@ -92,6 +94,7 @@ class TBuilder {
     std::mutex progressMutex;
     std::string current;
     Clock::time_point start;
+    TWorkers workers;
 };
 
 TEgdbValue TBuilder::Lookup(const int* board, const TPassOf& unit) const {
@@ -153,7 +156,7 @@ uint64_t TBuilder::Pass(TBuildSlice* slice, const TPassOf& unit, int threads) {
     const uint64_t chunk = 4096;
     std::atomic<uint64_t> next{0};
     std::atomic<uint64_t> settled{0};
-    auto work = [&] {
+    auto work = [&](int) {
         class TMoveGenerator generator;
         TMoveList list;
         uint64_t mine = 0;
@@ -177,10 +180,7 @@ uint64_t TBuilder::Pass(TBuildSlice* slice, const TPassOf& unit, int threads) {
         settled += mine;
     };
     if (size < 4 * chunk) threads = 1;
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; t++) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    workers.Run(threads, work);
     return settled.load();
 }
 
@@ -199,10 +199,8 @@ bool TBuilder::Save(TBuildSlice* slice, std::string& why) {
     const uint64_t size = slice->index.Size();
     std::vector<uint8_t> codes(static_cast<size_t>(size));
     for (uint64_t i = 0; i < size; i++) codes[i] = slice->values[i].load(std::memory_order_relaxed);
-    const std::string path = SlicePath(options.dir, slice->index.Key());
-    if (WriteSliceFile(path, slice->index.Key(), size, codes, why)) return true;
-    why = "cannot write " + path + ": " + why;
-    return false;
+    return WriteSliceFile(SlicePath(options.dir, slice->index.Key()), slice->index.Key(), size,
+                          codes, why);
 }
 
 // The slices of one unit depend only on each other and on slices settled before them.
@@ -323,7 +321,7 @@ bool TBuilder::BuildGroup(const std::vector<TSliceKey>& group, std::string& why)
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     std::mutex whyMutex;
-    auto work = [&] {
+    auto work = [&](int) {
         for (size_t i = next++; i < small.size() && !failed; i = next++) {
             std::string mine;
             if (!BuildUnit(small[i].first, small[i].second, 1, mine)) {
@@ -332,11 +330,7 @@ bool TBuilder::BuildGroup(const std::vector<TSliceKey>& group, std::string& why)
             }
         }
     };
-    std::vector<std::thread> pool;
-    const size_t workers = std::min(small.size(), size_t(options.threads));
-    for (size_t t = 1; t < workers; t++) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    workers.Run(int(std::min(small.size(), size_t(options.threads))), work);
     return !failed;
 }
 
@@ -356,12 +350,13 @@ bool TBuilder::Run(std::string& why) {
             if (options.maxMen < 0 || key.moverMen + key.otherMen <= options.maxMen)
                 total += slices.back()->index.Size();
         }
+    if (!workers.Start(options.threads, why)) return false;
     std::atomic<bool> finished{false};
     std::mutex waitMutex;
     std::condition_variable wake;
-    std::thread painter;
+    std::thread painter;  // no bar when it cannot be made
     if (options.progress)
-        painter = std::thread([&] {
+        StartThread(painter, [&] {
             std::unique_lock<std::mutex> lock(waitMutex);
             while (!wake.wait_for(lock, std::chrono::milliseconds(250),
                                   [&] { return finished.load(); }))

@@ -1,11 +1,14 @@
 #include "slicefile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "safefile.h"
 
 namespace {
 
@@ -42,17 +45,6 @@ uint64_t CheckWord(const uint8_t* header, const std::vector<uint8_t>& values) {
     return Fnv(Fnv(0xcbf29ce484222325ULL, header, 24), values.data(), values.size());
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string SlicePath(const std::string& dir, const TSliceKey& key) {
@@ -66,35 +58,26 @@ bool WriteSliceFile(const std::string& path, const TSliceKey& key, uint64_t coun
     uint8_t header[EGDB_HEADER_SIZE];
     MakeHeader(header, key, count);
     PutWord(header + 24, CheckWord(header, values));
-    const std::string temp = path + ".part";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    bool ok = WriteAll(fd, header, sizeof header) && WriteAll(fd, values.data(), values.size());
-    if (!ok) why = std::strerror(errno);
-    if (ok && ::fsync(fd) != 0) {
-        why = std::strerror(errno);
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok) {
-        why = std::strerror(errno);
-        ok = false;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        why = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    // A link at the slice's name is replaced, never written through.
+    TSafeFile file;
+    if (!file.Create(path, TSafeFile::REPLACE_LINKS, why)) return false;
+    file.Write(header, sizeof header);
+    file.Write(values.data(), values.size());
+    return file.Commit(why);
 }
 
 bool ReadSliceFile(const std::string& path, const TSliceKey& key, uint64_t count,
                    std::vector<uint8_t>& values, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
+    // Not blocking on a FIFO planted in a slice's place: it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         why = errno == ENOENT ? "missing" : std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = "not a regular file";
         return false;
     }
     const size_t dataSize = size_t(count);

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "session.h"
 
 int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the file-size limit fails and is told
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         PrintHelp(stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "egdb.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,74 @@ TEST(EgdbFiles, ABuildResumesWhereItStoppedAndLeavesNoPartFiles) {
     EXPECT_EQ(db.Open(dir, problems), 2);
     EXPECT_TRUE(problems.empty());
     fs::remove_all(dir);
+}
+
+// Files that are not slices in a slice's place: named and refused when read, never waited on,
+// and a build neither blocks on them nor writes into them.
+TEST(EgdbFiles, ASliceThatIsNotARegularFileIsNamedAndNotWaitedOn) {
+    const TSliceKey kings{0, 1, 0, 1, EGDB_NO_MEN, EGDB_NO_MEN};
+    const struct {
+        const char* name;
+        void (*plant)(const std::string& path);
+    } cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = CopyOfTwoPieces();
+        const std::string path = SlicePath(dir, kings);
+        fs::remove(path);
+        c.plant(path);
+        TEgdb db;
+        std::vector<std::string> problems;
+        EXPECT_EQ(db.Open(dir, problems), 2) << c.name;
+        ASSERT_EQ(problems.size(), 1u) << c.name;
+        EXPECT_EQ(problems[0], "egdb: slice " + path + " not a regular file, not used") << c.name;
+
+        TEgdbBuildOptions options;
+        options.dir = dir;
+        options.pieces = 2;
+        TEgdbBuildReport report;
+        std::string why;
+        EXPECT_FALSE(EgdbBuild(options, report, why)) << c.name;
+        EXPECT_EQ(why, path + ": not a regular file") << c.name;
+        fs::remove_all(dir);
+    }
+}
+
+// Links planted in the folder lead the builder's writes nowhere: the file they name keeps its
+// bytes and the slice written is a regular file of its own.
+TEST(EgdbFiles, PlantedLinksAreNeitherWrittenThroughNorKept) {
+    const TSliceKey kings{0, 1, 0, 1, EGDB_NO_MEN, EGDB_NO_MEN};
+    const struct {
+        const char* name;
+        const char* suffix;  // where the link is planted, after the slice's name
+    } cases[] = {
+        {"a link where the old builder put its part file", ".part"},
+        {"a link in the slice's own place", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = CopyOfTwoPieces();
+        const std::string slice = SlicePath(dir, kings);
+        const std::string victim = dir + "/victim";
+        std::ofstream(victim) << "precious";
+        fs::remove(slice);
+        fs::create_symlink(victim, slice + c.suffix);
+        TEgdbBuildOptions options;
+        options.dir = dir;
+        options.pieces = 2;
+        TEgdbBuildReport report;
+        std::string why;
+        ASSERT_TRUE(EgdbBuild(options, report, why)) << c.name << ": " << why;
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious") << c.name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(slice))) << c.name;
+        TEgdb db;
+        std::vector<std::string> problems;
+        EXPECT_EQ(db.Open(dir, problems), 2) << c.name;
+        EXPECT_TRUE(problems.empty()) << c.name;
+        fs::remove_all(dir);
+    }
 }
 
 TEST(EgdbFiles, AFolderWithoutSlicesIsSaid) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "built.h"
+#include "threadstart.h"
 
 namespace {
 
@@ -40,6 +41,25 @@ TEST(EgdbThreads, EveryThreadCountBuildsTheSameFiles) {
     }
     EXPECT_GT(files, 0);
     for (const std::string& dir : dirs) fs::remove_all(dir);
+}
+
+// Threads that cannot be made end the build before any work, with the reason; the threads
+// that were made are ended again.
+TEST(EgdbThreads, ThreadsThatCannotBeMadeAreReported) {
+    const std::string dir = TBuiltDatabases::Fresh();
+    TEgdbBuildOptions options;
+    options.dir = dir;
+    options.pieces = 2;
+    options.threads = 4;
+    TEgdbBuildReport report;
+    std::string why;
+    ThreadStartsAllowed = 2;
+    EXPECT_FALSE(EgdbBuild(options, report, why));
+    ThreadStartsAllowed = -1;
+    EXPECT_EQ(why, "cannot start 4 threads: only 3 could be made");
+    EXPECT_EQ(report.slicesBuilt, 0);
+    EXPECT_TRUE(fs::is_empty(dir));
+    fs::remove_all(dir);
 }
 
 }  // namespace
