@@ -126,15 +126,16 @@ bool TSafeFile::Fail(std::string& error, int why) {
     return Say(error, path, "cannot write the file: " + Reason(why == 0 ? EIO : why));
 }
 
-bool TSafeFile::Commit(std::string& error) {
+bool TSafeFile::Commit(std::string& error, bool flush) {
     if (fd < 0) return Say(error, path, "cannot write the file: " + Reason(EBADF));
     if (code != 0) return Fail(error, code);
-    if (fsync(fd) != 0) return Fail(error, errno);
+    if (flush && fsync(fd) != 0) return Fail(error, errno);
     const int closed = close(fd);
     fd = -1;
     if (closed != 0) return Fail(error, errno);
     if (rename(temp.c_str(), target.c_str()) != 0) return Fail(error, errno);
     temp.clear();
+    if (!flush) return true;
     // The rename itself is made lasting by flushing the folder; a failure here loses nothing.
     const int dir = open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

@@ -26,7 +26,9 @@ class TSafeFile {
     bool Create(const std::string& path, TLinks links, std::string& error);
     // False on a write error; Commit then reports it.
     bool Write(const void* data, size_t size);
-    bool Commit(std::string& error);
+    // Renames the file over the target; unless told not to, flushes it to the disk first
+    // (a writer whose files carry their own check words may flush them all at once later).
+    bool Commit(std::string& error, bool flush = true);
     void Abandon();
 
   private:

@@ -1,6 +1,8 @@
 #include "builder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "index.h"
@@ -17,38 +20,82 @@
 #include "threadstart.h"
 #include "workers.h"
 
+// Retrograde analysis by the distance to the end. Every position of a unit (a slice and the
+// slice its moves lead into, the same placements with the other side to move) is looked at
+// once forwards: a capture leads into slices with fewer pieces, a leading man's step or a
+// crowning into slices finished before, so such positions are settled at once, and every
+// other position counts its steps that stay in the unit. Then ply by ply, each position
+// settled at distance k un-moves to its predecessors in the unit: a loss makes each of them
+// won at k + 1, a win takes one from each one's count, and a count that reaches nothing
+// makes a loss. A position whose best result lies in a finished slice waits in the list of
+// its ply. What is left at the end is drawn. The result of each position depends only on the
+// positions, never on the order in which the threads reach them.
+
 namespace {
 
-// Working values are the stored codes (slicefile.h); 0 means not settled yet while a slice is
-// being built, and a draw once it is finished.
-const uint8_t UNSETTLED = 0;
+// A result while built: the two top bits say what it is, the rest is the distance. An open
+// position keeps there one more than the longest distance of its won successors outside the
+// unit (0 for none), which its loss will have to exceed.
+const uint16_t OPEN = 0, WON = 1 << 14, LOST = 2 << 14, DRAWN = 3 << 14;
+const uint16_t KIND = 3 << 14, DISTANCE = (1 << 14) - 1;
 
-inline uint8_t Won(int pass) {
-    return uint8_t(pass < EGDB_MAX_DISTANCE ? pass : EGDB_MAX_DISTANCE);
-}
-inline uint8_t Lost(int pass) {
-    return uint8_t(128 | Won(pass));
-}
+// The count of a position's steps inside the unit, with two flags: a successor outside the
+// unit is drawn (so the position is never lost) or lost (so it is won, at the latest by that).
+const uint8_t COUNT = 63, EXTERNAL_DRAW = 64, EXTERNAL_LOSS = 128;
 
-struct TBuildSlice {
-    explicit TBuildSlice(const TSliceKey& key)
-        : index(key), values(new std::atomic<uint8_t>[index.Size()]) {
-        for (uint64_t i = 0; i < index.Size(); i++)
-            values[i].store(UNSETTLED, std::memory_order_relaxed);
+// Squares next to each square: 0 and 1 towards square 0 (the mover's men's way), 2 and 3
+// towards square 31; -1 off the board.
+struct TSteps {
+    int8_t to[32][4];
+    TSteps() {
+        const int offsets[4] = {-5, -4, 4, 5};
+        for (int s = 0; s < 32; s++)
+            for (int d = 0; d < 4; d++) {
+                const int t = EgdbInternal(s) + offsets[d];
+                to[s][d] = int8_t(t >= 0 && t < BOARD_SIZE ? EgdbSquare(t) : -1);
+            }
     }
+};
+const TSteps Steps;
+
+// A finished slice: one code a position as in slicefile.h, the distances beyond the code's
+// reach kept aside.
+const int FAR = EGDB_MAX_DISTANCE;
+
+struct TSlice {
+    explicit TSlice(const TSliceKey& key) : index(key) {}
     TSliceIndex index;
-    std::unique_ptr<std::atomic<uint8_t>[]> values;  // the stored codes
-    std::unique_ptr<std::atomic<uint8_t>[]> wld;     // while built: 0, or a TEgdbValue + 1
+    std::vector<uint8_t> codes;  // empty until built or read
+    std::unordered_map<uint64_t, uint16_t> far;
 };
 
 using Clock = std::chrono::steady_clock;
 
-// Order of building within one number of pieces: fewer men first, then the leading ranks'
-// sum from the far rows back. Slices of one stage never lead into each other but through a
-// pair's exchange of the move.
-int Stage(const TSliceKey& key) {
-    return (key.moverMen + key.otherMen) * 64 + (14 - key.moverRank - key.otherRank);
-}
+// The positions one member of the crew settles for later plies, by ply.
+struct TLater {
+    std::vector<std::vector<uint32_t>> byPly;
+    void Add(int ply, uint32_t g) {
+        if (byPly.size() <= size_t(ply)) byPly.resize(size_t(ply) + 1);
+        byPly[size_t(ply)].push_back(g);
+    }
+};
+
+// One unit while it is built.
+struct TUnit {
+    TSlice* slice[2];  // slice[1] null when the slice leads into itself
+    uint64_t size[2];
+    uint64_t total;
+    std::unique_ptr<std::atomic<uint16_t>[]> result;
+    std::unique_ptr<std::atomic<uint8_t>[]> count;
+    std::vector<std::vector<uint32_t>> frontier;  // by ply: positions settled at it
+    std::vector<std::vector<uint32_t>> waiting;   // by ply: won by then unless sooner
+
+    int Part(uint64_t g) const { return g < size[0] ? 0 : 1; }
+    uint64_t Local(uint64_t g) const { return g < size[0] ? g : g - size[0]; }
+    // The part a position's steps lead into.
+    int Into(int part) const { return slice[1] ? 1 - part : 0; }
+    uint32_t Global(int part, uint64_t i) const { return uint32_t(part ? size[0] + i : i); }
+};
 
 class TBuilder {
   public:
@@ -58,36 +105,24 @@ class TBuilder {
     bool Run(std::string& why);
 
   private:
-    bool BuildUnit(TBuildSlice* a, TBuildSlice* b, int threads, std::string& why);
-    bool BuildGroup(const std::vector<TSliceKey>& group, std::string& why);
-    bool LoadFinished(TBuildSlice* slice);
-    bool Save(TBuildSlice* slice, std::string& why);
-    // A unit is built in two rounds of passes. The first settles win, loss or draw, each pass
-    // using what the others settled. The second gives wins and losses their distance: pass k
-    // settles the positions k plies from the end of the game with best play (the winner the
-    // shortest road, the loser the longest), counting only results of smaller distance.
-    struct TPassOf {
-        TBuildSlice* a;
-        TBuildSlice* b;
-        bool distances;
-        int pass;
-        std::atomic<bool>* later;  // set when a result was seen that counts in a later pass
-    };
-    // One pass over a slice; returns the positions settled.
-    uint64_t Pass(TBuildSlice* slice, const TPassOf& unit, int threads);
-    // The position's new code (or wld entry in the first round); UNSETTLED for no change.
-    uint8_t Evaluate(TBuildSlice* slice, uint64_t index, const TPassOf& unit,
-                     class TMoveGenerator& generator, TMoveList& list);
-    // The successor's result for the side to move in it, as far as the pass may use it.
-    TEgdbValue Lookup(const int* board, const TPassOf& unit) const;
+    bool BuildUnit(TSlice* a, TSlice* b, int member, std::string& why);
+    bool BuildPieces(const std::vector<TSliceKey>& keys, std::string& why);
+    bool LoadFinished(TSlice* slice);
+    bool Save(TSlice* slice, std::string& why);
+    void Solve(TUnit& unit, int member);
+    void Look(TUnit& unit, uint64_t g, class TMoveGenerator& generator, TMoveList& list,
+              TLater& later);
+    void Unmove(TUnit& unit, uint32_t g, int ply, TLater& later);
+    // Result of a finished position (its mover to move), as a built result.
+    uint16_t Finished(const TEgdbBits& bits) const;
     void ShowProgress(bool last);
 
     const TEgdbBuildOptions& options;
     TEgdbBuildReport& report;
-    std::vector<std::unique_ptr<TBuildSlice>> slices;
-    std::vector<TBuildSlice*> byCode;
+    std::vector<std::unique_ptr<TSlice>> slices;
+    std::vector<TSlice*> byCode;
 
-    // Progress: positions of settled slices and of the current unit's first pass.
+    // Progress: positions of settled slices.
     uint64_t total = 0;
     std::atomic<uint64_t> done{0};
     uint64_t skipped = 0;
@@ -97,114 +132,235 @@ class TBuilder {
     TWorkers workers;
 };
 
-TEgdbValue TBuilder::Lookup(const int* board, const TPassOf& unit) const {
-    TEgdbPosition position;
-    EgdbFromBoard(board, WHITE, position);
-    const TSliceKey& key = position.key;
-    if (key.moverMen + key.moverKings == 0) return EGDB_LOSS;  // lost already: distance 0
-    const TBuildSlice* slice = byCode[size_t(key.Code())];
-    const uint64_t i = slice->index.Index(position);
-    const uint8_t code = slice->values[i].load(std::memory_order_relaxed);
-    const bool inUnit = slice == unit.a || slice == unit.b;
-    if (!unit.distances) {
-        if (!inUnit) return EgdbValueOf(code);
-        const uint8_t w = slice->wld[i].load(std::memory_order_relaxed);
-        return w == 0 ? EGDB_UNKNOWN : TEgdbValue(w - 1);
-    }
-    TEgdbValue value = EgdbValueOf(code);
-    if (inUnit) {
-        value = TEgdbValue(slice->wld[i].load(std::memory_order_relaxed) - 1);
-        if (value == EGDB_DRAW) return EGDB_DRAW;
-        if (code == UNSETTLED) {
-            unit.later->store(true, std::memory_order_relaxed);
-            return EGDB_UNKNOWN;
-        }
-    }
-    // A result counts from the pass after its distance only, so that pass k settles exactly
-    // the positions k plies from the end (and the same whatever the threads' order).
-    if (value != EGDB_DRAW && EgdbDistanceOf(code) >= unit.pass) {
-        unit.later->store(true, std::memory_order_relaxed);
-        return EGDB_UNKNOWN;
-    }
-    return value;
+uint16_t TBuilder::Finished(const TEgdbBits& bits) const {
+    if ((bits.moverMen | bits.moverKings) == 0) return LOST;  // lost already: distance 0
+    const TSlice* slice = byCode[size_t(EgdbKeyOf(bits).Code())];
+    const uint64_t i = slice->index.Index(bits);
+    const uint8_t code = slice->codes[i];
+    if (code == 0) return DRAWN;
+    int d = EgdbDistanceOf(code);
+    if (d == FAR) d = slice->far.at(i);
+    return uint16_t((code < 128 ? WON : LOST) | d);
 }
 
-uint8_t TBuilder::Evaluate(TBuildSlice* slice, uint64_t index, const TPassOf& unit,
-                           class TMoveGenerator& generator, TMoveList& list) {
+// The first look at a position: settled at once when all its successors lie outside the unit,
+// else its count of steps inside it and what the others say.
+EGDB_COUNTS_BITS void TBuilder::Look(TUnit& unit, uint64_t g, class TMoveGenerator& generator,
+                                     TMoveList& list, TLater& later) {
+    const int part = unit.Part(g);
     TEgdbPosition position;
-    slice->index.Position(index, position);
-    int board[BOARD_SIZE];
-    EgdbToBoard(position, board);
-    generator.MakeMoveList(board, BLACK, &list);
-    const uint8_t won = unit.distances ? Won(unit.pass) : uint8_t(EGDB_WIN + 1);
-    const uint8_t lost = unit.distances ? Lost(unit.pass) : uint8_t(EGDB_LOSS + 1);
-    if (list.NumMoves == 0) return lost;
-    bool allWon = true;
-    for (int i = 0; i < list.NumMoves; i++) {
-        int child[BOARD_SIZE];
-        for (int s = 0; s < BOARD_SIZE; s++) child[s] = board[s];
-        generator.MakeMove(list.Moves[i], child);
-        const TEgdbValue v = Lookup(child, unit);
-        if (v == EGDB_LOSS) return won;
-        if (v != EGDB_WIN) allWon = false;
-    }
-    return allWon ? lost : UNSETTLED;
-}
+    unit.slice[part]->index.Position(unit.Local(g), position);
+    const TEgdbBits bits = EgdbBitsOf(position);
+    const uint32_t other = bits.otherMen | bits.otherKings;
+    const uint32_t occupied = other | bits.moverMen | bits.moverKings;
 
-uint64_t TBuilder::Pass(TBuildSlice* slice, const TPassOf& unit, int threads) {
-    const uint64_t size = slice->index.Size();
-    const uint64_t chunk = 4096;
-    std::atomic<uint64_t> next{0};
-    std::atomic<uint64_t> settled{0};
-    auto work = [&](int) {
-        class TMoveGenerator generator;
-        TMoveList list;
-        uint64_t mine = 0;
-        for (;;) {
-            const uint64_t begin = next.fetch_add(chunk);
-            if (begin >= size) break;
-            const uint64_t end = begin + chunk < size ? begin + chunk : size;
-            for (uint64_t i = begin; i < end; i++) {
-                const uint8_t w = slice->wld[i].load(std::memory_order_relaxed);
-                if (unit.distances ? w == EGDB_DRAW + 1 ||
-                                         slice->values[i].load(std::memory_order_relaxed) != 0
-                                   : w != 0)
-                    continue;
-                const uint8_t v = Evaluate(slice, i, unit, generator, list);
-                if (v == UNSETTLED) continue;
-                (unit.distances ? slice->values : slice->wld)[i].store(v,
-                                                                       std::memory_order_relaxed);
-                mine++;
+    int inside = 0;
+    int minLoss = DISTANCE, maxWin = -1;
+    bool anyDraw = false;
+    auto outside = [&](uint16_t r) {
+        const int kind = r & KIND, d = r & DISTANCE;
+        if (kind == LOST) minLoss = std::min(minLoss, d);
+        if (kind == WON) maxWin = std::max(maxWin, d);
+        if (kind == DRAWN) anyDraw = true;
+    };
+    // Men step towards square 0, kings every way.
+    auto anyJump = [&](uint32_t pieces, int directions) {
+        for (; pieces; pieces &= pieces - 1) {
+            const int s = __builtin_ctz(pieces);
+            for (int d = 0; d < directions; d++) {
+                const int t = Steps.to[s][d];
+                if (t < 0 || !((other >> t) & 1)) continue;
+                const int u = Steps.to[t][d];
+                if (u >= 0 && !((occupied >> u) & 1)) return true;
             }
         }
-        settled += mine;
+        return false;
     };
-    if (size < 4 * chunk) threads = 1;
-    workers.Run(threads, work);
-    return settled.load();
+    if (anyJump(bits.moverMen, 2) || anyJump(bits.moverKings, 4)) {
+        // Captures lead into finished slices only; the rules' generator lists them.
+        int board[BOARD_SIZE];
+        EgdbToBoard(position, board);
+        generator.MakeMoveList(board, BLACK, &list);
+        for (int m = 0; m < list.NumMoves; m++) {
+            int child[BOARD_SIZE];
+            for (int s = 0; s < BOARD_SIZE; s++) child[s] = board[s];
+            generator.MakeMove(list.Moves[m], child);
+            TEgdbPosition next;
+            EgdbFromBoard(child, WHITE, next);
+            outside(Finished(EgdbBitsOf(next)));
+        }
+    } else {
+        for (uint32_t k = bits.moverKings; k; k &= k - 1) {
+            const int s = __builtin_ctz(k);
+            for (int d = 0; d < 4; d++) {
+                const int t = Steps.to[s][d];
+                inside += t >= 0 && !((occupied >> t) & 1);
+            }
+        }
+        const int leadingRow = bits.moverMen ? __builtin_ctz(bits.moverMen) / 4 : -1;
+        for (uint32_t m = bits.moverMen; m; m &= m - 1) {
+            const int s = __builtin_ctz(m);
+            for (int d = 0; d < 2; d++) {
+                const int t = Steps.to[s][d];
+                if (t < 0 || ((occupied >> t) & 1)) continue;
+                if (s / 4 != leadingRow && t >= 4) {
+                    inside++;
+                    continue;
+                }
+                // The leading man's step or a crowning: into a slice finished before.
+                TEgdbBits next = bits;
+                next.moverMen ^= 1u << s;
+                (t < 4 ? next.moverKings : next.moverMen) |= 1u << t;
+                outside(Finished(EgdbSwapped(next)));
+            }
+        }
+    }
+
+    std::atomic<uint16_t>& result = unit.result[g];
+    uint16_t r = OPEN;
+    if (inside == 0) {
+        // Every successor is settled: a position without moves is lost at once.
+        if (minLoss < DISTANCE)
+            r = uint16_t(WON | (minLoss + 1));
+        else if (!anyDraw)
+            r = uint16_t(LOST | (maxWin + 1));
+        else
+            r = DRAWN;
+        result.store(r, std::memory_order_relaxed);
+        if (r != DRAWN) later.Add(r & DISTANCE, uint32_t(g));
+        return;
+    }
+    uint8_t c = uint8_t(inside);
+    if (anyDraw) c |= EXTERNAL_DRAW;
+    if (minLoss < DISTANCE) c |= EXTERNAL_LOSS;
+    unit.count[g].store(c, std::memory_order_relaxed);
+    result.store(uint16_t(maxWin + 1), std::memory_order_relaxed);
+    if (minLoss < DISTANCE) later.Add(minLoss + 1, uint32_t(g) | 0x80000000u);
 }
 
-bool TBuilder::LoadFinished(TBuildSlice* slice) {
-    std::vector<uint8_t> codes;
+// The predecessors in the unit of a position settled at `ply`.
+EGDB_COUNTS_BITS void TBuilder::Unmove(TUnit& unit, uint32_t g, int ply, TLater& later) {
+    const int part = unit.Part(g);
+    TEgdbPosition position;
+    unit.slice[part]->index.Position(unit.Local(g), position);
+    const TEgdbBits bits = EgdbBitsOf(position);
+    const bool lost = (unit.result[g].load(std::memory_order_relaxed) & KIND) == LOST;
+    const int into = unit.Into(part);
+    const TSlice* target = unit.slice[into];
+    const TSliceKey& key = target->index.Key();
+    const uint32_t occupied = bits.moverMen | bits.moverKings | bits.otherMen | bits.otherKings;
+
+    auto reach = [&](const TEgdbBits& before) {
+        const TEgdbBits q = EgdbSwapped(before);
+        if (!(EgdbKeyOf(q) == key)) return;  // a step that changed the leading rank
+        const uint32_t gq = unit.Global(into, target->index.Index(q));
+        std::atomic<uint16_t>& result = unit.result[gq];
+        uint16_t r = result.load(std::memory_order_relaxed);
+        if (lost) {
+            while ((r & KIND) == OPEN)
+                if (result.compare_exchange_weak(r, uint16_t(WON | (ply + 1)),
+                                                 std::memory_order_relaxed)) {
+                    later.Add(ply + 1, gq);
+                    return;
+                }
+            return;
+        }
+        if ((r & KIND) != OPEN) return;
+        std::atomic<uint8_t>& count = unit.count[gq];
+        if (count.load(std::memory_order_relaxed) & (EXTERNAL_DRAW | EXTERNAL_LOSS)) return;
+        if (count.fetch_sub(1, std::memory_order_relaxed) != 1) return;
+        // Every step is to a win: lost, the longest road counted.
+        const int d = std::max(ply + 1, int(r & DISTANCE));
+        result.store(uint16_t(LOST | d), std::memory_order_relaxed);
+        later.Add(d, gq);
+    };
+
+    // The other side (towards square 31) made the last move: its kings came from any
+    // neighbour, its men from the neighbours towards square 0.
+    for (uint32_t k = bits.otherKings; k; k &= k - 1) {
+        const int s = __builtin_ctz(k);
+        for (int d = 0; d < 4; d++) {
+            const int t = Steps.to[s][d];
+            if (t < 0 || (occupied >> t) & 1) continue;
+            TEgdbBits before = bits;
+            before.otherKings ^= (1u << s) | (1u << t);
+            reach(before);
+        }
+    }
+    for (uint32_t m = bits.otherMen; m; m &= m - 1) {
+        const int s = __builtin_ctz(m);
+        for (int d = 0; d < 2; d++) {
+            const int t = Steps.to[s][d];
+            if (t < 0 || (occupied >> t) & 1) continue;
+            TEgdbBits before = bits;
+            before.otherMen ^= (1u << s) | (1u << t);
+            reach(before);
+        }
+    }
+}
+
+void TBuilder::Solve(TUnit& unit, int member) {
+    std::vector<TLater> later(size_t(workers.Count()));
+    auto gather = [&] {
+        for (TLater& l : later) {
+            for (size_t ply = 0; ply < l.byPly.size(); ply++) {
+                for (uint32_t g : l.byPly[ply]) {
+                    const bool waits = g & 0x80000000u;
+                    auto& lists = waits ? unit.waiting : unit.frontier;
+                    if (lists.size() <= ply) lists.resize(ply + 1);
+                    lists[ply].push_back(g & 0x7fffffffu);
+                }
+                l.byPly[ply].clear();
+            }
+        }
+    };
+
+    workers.ForEach(member, size_t(unit.total), 4096, [&](int m, size_t begin, size_t end) {
+        class TMoveGenerator generator;
+        TMoveList list;
+        for (size_t g = begin; g < end; g++) Look(unit, g, generator, list, later[size_t(m)]);
+    });
+    gather();
+
+    for (size_t ply = 0; ply < std::max(unit.frontier.size(), unit.waiting.size()); ply++) {
+        if (unit.frontier.size() <= ply) unit.frontier.resize(ply + 1);
+        if (ply < unit.waiting.size()) {
+            for (uint32_t g : unit.waiting[ply]) {
+                uint16_t r = unit.result[g].load(std::memory_order_relaxed);
+                if ((r & KIND) != OPEN) continue;
+                unit.result[g].store(uint16_t(WON | ply), std::memory_order_relaxed);
+                unit.frontier[ply].push_back(g);
+            }
+            std::vector<uint32_t>().swap(unit.waiting[ply]);
+        }
+        const std::vector<uint32_t>& now = unit.frontier[ply];
+        workers.ForEach(member, now.size(), 1024, [&](int m, size_t begin, size_t end) {
+            for (size_t i = begin; i < end; i++) Unmove(unit, now[i], int(ply), later[size_t(m)]);
+        });
+        std::vector<uint32_t>().swap(unit.frontier[ply]);
+        gather();
+    }
+}
+
+bool TBuilder::LoadFinished(TSlice* slice) {
     std::string why;
     const uint64_t size = slice->index.Size();
-    if (!ReadSliceFile(SlicePath(options.dir, slice->index.Key()), slice->index.Key(), size, codes,
-                       why))
+    if (!ReadSliceFile(SlicePath(options.dir, slice->index.Key()), slice->index.Key(), size,
+                       slice->codes, why))
         return false;
-    for (uint64_t i = 0; i < size; i++) slice->values[i].store(codes[i], std::memory_order_relaxed);
+    // Distances written at the cap stay there.
+    for (uint64_t i = 0; i < size; i++)
+        if (slice->codes[i] != 0 && EgdbDistanceOf(slice->codes[i]) == FAR) slice->far[i] = FAR;
     return true;
 }
 
-bool TBuilder::Save(TBuildSlice* slice, std::string& why) {
-    const uint64_t size = slice->index.Size();
-    std::vector<uint8_t> codes(static_cast<size_t>(size));
-    for (uint64_t i = 0; i < size; i++) codes[i] = slice->values[i].load(std::memory_order_relaxed);
-    return WriteSliceFile(SlicePath(options.dir, slice->index.Key()), slice->index.Key(), size,
-                          codes, why);
+bool TBuilder::Save(TSlice* slice, std::string& why) {
+    return WriteSliceFile(SlicePath(options.dir, slice->index.Key()), slice->index.Key(),
+                          slice->index.Size(), slice->codes, why, false);
 }
 
 // The slices of one unit depend only on each other and on slices settled before them.
-bool TBuilder::BuildUnit(TBuildSlice* a, TBuildSlice* b, int threads, std::string& why) {
+bool TBuilder::BuildUnit(TSlice* a, TSlice* b, int member, std::string& why) {
     const uint64_t size = a->index.Size() + (b ? b->index.Size() : 0);
     if (LoadFinished(a) && (b == nullptr || LoadFinished(b))) {
         std::lock_guard<std::mutex> lock(progressMutex);
@@ -213,49 +369,42 @@ bool TBuilder::BuildUnit(TBuildSlice* a, TBuildSlice* b, int threads, std::strin
         done += size;
         return true;
     }
-    // Half a pair on file is built again with its partner.
-    for (TBuildSlice* s : {a, b})
-        if (s)
-            for (uint64_t i = 0; i < s->index.Size(); i++)
-                s->values[i].store(UNSETTLED, std::memory_order_relaxed);
     {
         char name[32];
         a->index.Key().FileName(name, sizeof name);
         std::lock_guard<std::mutex> lock(progressMutex);
         current = name;
     }
-    for (TBuildSlice* s : {a, b})
-        if (s) {
-            s->wld.reset(new std::atomic<uint8_t>[s->index.Size()]);
-            for (uint64_t i = 0; i < s->index.Size(); i++)
-                s->wld[i].store(0, std::memory_order_relaxed);
+    if (size >= 0x80000000u) {
+        why = "a unit of " + std::to_string(size) + " positions is too large";
+        return false;
+    }
+    TUnit unit;
+    unit.slice[0] = a;
+    unit.slice[1] = b;
+    unit.size[0] = a->index.Size();
+    unit.size[1] = b ? b->index.Size() : 0;
+    unit.total = size;
+    unit.result.reset(new std::atomic<uint16_t>[size]);
+    unit.count.reset(new std::atomic<uint8_t>[size]);
+    Solve(unit, member);
+    unit.count.reset();
+    // Into the codes of the files; what is still open is a draw, whose code is 0.
+    for (int part = 0; part < (b ? 2 : 1); part++) {
+        TSlice* s = unit.slice[part];
+        s->codes.assign(size_t(unit.size[part]), 0);
+        s->far.clear();
+        for (uint64_t i = 0; i < unit.size[part]; i++) {
+            const uint16_t r = unit.result[unit.Global(part, i)].load(std::memory_order_relaxed);
+            const int kind = r & KIND, d = r & DISTANCE;
+            if (kind != WON && kind != LOST) continue;
+            if (d >= FAR) s->far[i] = uint16_t(d);
+            s->codes[i] = uint8_t((kind == LOST ? 128 : 0) | std::min(d, FAR));
         }
-    std::atomic<bool> later{false};
-    for (;;) {
-        const TPassOf unit{a, b, false, 0, &later};
-        uint64_t settled = Pass(a, unit, threads);
-        if (b) settled += Pass(b, unit, threads);
-        if (settled == 0) break;
     }
-    for (TBuildSlice* s : {a, b})
-        if (s)
-            for (uint64_t i = 0; i < s->index.Size(); i++)
-                if (s->wld[i].load(std::memory_order_relaxed) == 0)
-                    s->wld[i].store(EGDB_DRAW + 1, std::memory_order_relaxed);
-    for (int pass = 1;; pass++) {
-        later = false;
-        const TPassOf unit{a, b, true, pass, &later};
-        uint64_t settled = Pass(a, unit, threads);
-        if (b) settled += Pass(b, unit, threads);
-        if (settled == 0 && !later.load()) break;
-    }
-    for (TBuildSlice* s : {a, b})
-        if (s) s->wld.reset();
-    // What is still unsettled is a draw, whose code is the same 0.
-    for (TBuildSlice* s : {a, b}) {
-        if (s == nullptr) continue;
-        if (!Save(s, why)) return false;
-    }
+    unit.result.reset();
+    for (TSlice* s : {a, b})
+        if (s && !Save(s, why)) return false;
     std::lock_guard<std::mutex> lock(progressMutex);
     report.slicesBuilt += b ? 2 : 1;
     report.positions += size;
@@ -286,51 +435,93 @@ void TBuilder::ShowProgress(bool last) {
     std::fflush(options.progress);
 }
 
-// Large units one after another with every thread on each pass, then the small ones side by
-// side, a thread each.
-bool TBuilder::BuildGroup(const std::vector<TSliceKey>& group, std::string& why) {
-    std::vector<std::pair<TBuildSlice*, TBuildSlice*>> units;
-    std::vector<bool> taken(group.size(), false);
-    for (size_t i = 0; i < group.size(); i++) {
-        if (taken[i]) continue;
-        const TSliceKey swapped = group[i].Swapped();
-        for (size_t j = i; j < group.size(); j++)
-            if (group[j] == swapped) taken[j] = true;
-        TBuildSlice* a = byCode[size_t(group[i].Code())];
-        TBuildSlice* b = swapped == group[i] ? nullptr : byCode[size_t(swapped.Code())];
-        units.emplace_back(a, b);
-    }
-    auto size = [](const std::pair<TBuildSlice*, TBuildSlice*>& u) {
-        return u.first->index.Size() + (u.second ? u.second->index.Size() : 0);
+// The units of one number of pieces, each started as soon as the units its steps lead into
+// are finished (a leading man's step and a crowning; captures lead to fewer pieces, all
+// finished before), largest first, a thread each, the threads with nothing to start sharing
+// the passes of those running.
+bool TBuilder::BuildPieces(const std::vector<TSliceKey>& keys, std::string& why) {
+    struct TJob {
+        TSlice* a;
+        TSlice* b;
+        uint64_t size;
+        int waitsFor = 0;
+        std::vector<size_t> then;  // jobs waiting for this one
     };
-    // A unit too big to share a thread with the others gets them all; the rest go largest
-    // first, so that no long one starts last.
-    uint64_t groupSize = 0;
-    for (const auto& u : units) groupSize += size(u);
-    const uint64_t large = std::max<uint64_t>(1 << 16, groupSize / uint64_t(4 * options.threads));
-    std::stable_sort(units.begin(), units.end(),
-                     [&](const auto& x, const auto& y) { return size(x) > size(y); });
-    std::vector<std::pair<TBuildSlice*, TBuildSlice*>> small;
-    for (const auto& u : units) {
-        if (size(u) < large || options.threads == 1) {
-            small.push_back(u);
-        } else if (!BuildUnit(u.first, u.second, options.threads, why)) {
-            return false;
-        }
+    std::vector<TJob> jobs;
+    std::vector<int> jobOf(EGDB_KEY_COUNT, -1);
+    for (const TSliceKey& key : keys) {
+        if (jobOf[size_t(key.Code())] >= 0) continue;
+        const TSliceKey swapped = key.Swapped();
+        TSlice* a = byCode[size_t(key.Code())];
+        TSlice* b = swapped == key ? nullptr : byCode[size_t(swapped.Code())];
+        jobOf[size_t(key.Code())] = jobOf[size_t(swapped.Code())] = int(jobs.size());
+        jobs.push_back({a, b, a->index.Size() + (b ? b->index.Size() : 0), 0, {}});
     }
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::mutex whyMutex;
-    auto work = [&](int) {
-        for (size_t i = next++; i < small.size() && !failed; i = next++) {
-            std::string mine;
-            if (!BuildUnit(small[i].first, small[i].second, 1, mine)) {
-                std::lock_guard<std::mutex> lock(whyMutex);
-                if (!failed.exchange(true)) why = mine;
+    for (size_t j = 0; j < jobs.size(); j++) {
+        std::vector<size_t> needs;
+        for (TSlice* s : {jobs[j].a, jobs[j].b}) {
+            if (s == nullptr) continue;
+            const TSliceKey& k = s->index.Key();
+            if (k.moverMen == 0) continue;
+            std::vector<TSliceKey> next;
+            if (k.moverRank < 6) {
+                next.push_back({k.otherMen, k.otherKings, k.moverMen, k.moverKings, k.otherRank,
+                                k.moverRank + 1});
+            } else {
+                for (int r = 0; r <= 6; r++)
+                    next.push_back({k.otherMen, k.otherKings, k.moverMen - 1, k.moverKings + 1,
+                                    k.otherRank, k.moverMen > 1 ? r : EGDB_NO_MEN});
+            }
+            for (const TSliceKey& n : next) {
+                const int other = jobOf[size_t(n.Code())];
+                if (other >= 0 && size_t(other) != j &&
+                    std::find(needs.begin(), needs.end(), size_t(other)) == needs.end())
+                    needs.push_back(size_t(other));
             }
         }
+        for (size_t n : needs) jobs[n].then.push_back(j);
+        jobs[j].waitsFor = int(needs.size());
+    }
+
+    std::mutex mutex;
+    std::vector<size_t> ready;  // kept smallest first, so the largest is taken from the back
+    auto offer = [&](size_t j) {
+        auto at = std::lower_bound(ready.begin(), ready.end(), j, [&](size_t x, size_t y) {
+            return jobs[x].size != jobs[y].size ? jobs[x].size < jobs[y].size : x > y;
+        });
+        ready.insert(at, j);
     };
-    workers.Run(int(std::min(small.size(), size_t(options.threads))), work);
+    for (size_t j = 0; j < jobs.size(); j++)
+        if (jobs[j].waitsFor == 0) offer(j);
+    size_t finished = 0;
+    bool failed = false;
+    // A member with no unit to start helps with the passes of the units being built.
+    workers.Run(options.threads, [&](int member) {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            if (failed || finished == jobs.size()) return;
+            if (ready.empty()) {
+                lock.unlock();
+                workers.Help(member);
+                lock.lock();
+                continue;
+            }
+            const size_t j = ready.back();
+            ready.pop_back();
+            lock.unlock();
+            std::string mine;
+            const bool ok = BuildUnit(jobs[j].a, jobs[j].b, member, mine);
+            lock.lock();
+            finished++;
+            if (!ok && !failed) {
+                failed = true;
+                why = mine;
+            }
+            for (size_t n : jobs[j].then)
+                if (--jobs[n].waitsFor == 0) offer(n);
+            workers.WakeUp();
+        }
+    });
     return !failed;
 }
 
@@ -342,15 +533,15 @@ bool TBuilder::Run(std::string& why) {
         why = "cannot make the folder " + options.dir;
         return false;
     }
+    if (!workers.Start(options.threads, why)) return false;
     // Every slice up to the requested size, so that each unit finds its successors.
     for (int pieces = 1; pieces <= options.pieces; pieces++)
         for (const TSliceKey& key : EgdbSlices(pieces)) {
-            slices.push_back(std::make_unique<TBuildSlice>(key));
+            slices.push_back(std::make_unique<TSlice>(key));
             byCode[size_t(key.Code())] = slices.back().get();
             if (options.maxMen < 0 || key.moverMen + key.otherMen <= options.maxMen)
                 total += slices.back()->index.Size();
         }
-    if (!workers.Start(options.threads, why)) return false;
     std::atomic<bool> finished{false};
     std::mutex waitMutex;
     std::condition_variable wake;
@@ -365,24 +556,19 @@ bool TBuilder::Run(std::string& why) {
 
     bool ok = true;
     for (int pieces = 1; ok && pieces <= options.pieces; pieces++) {
-        // Fewer men first: a man that is crowned leads into a slice with one man less. Within a
-        // material, the leading men's ranks from the far row back, since men only advance.
         std::vector<TSliceKey> keys = EgdbSlices(pieces);
         if (options.maxMen >= 0)
             std::erase_if(
                 keys, [&](const TSliceKey& k) { return k.moverMen + k.otherMen > options.maxMen; });
-        std::stable_sort(keys.begin(), keys.end(), [](const TSliceKey& x, const TSliceKey& y) {
-            return Stage(x) < Stage(y);
-        });
-        // Units of one count of men and one sum of leading ranks depend only on earlier ones.
-        std::vector<TSliceKey> group;
-        for (size_t i = 0; ok && i < keys.size(); i++) {
-            group.push_back(keys[i]);
-            const bool last = i + 1 == keys.size() || Stage(keys[i + 1]) != Stage(keys[i]);
-            if (last) {
-                ok = BuildGroup(group, why);
-                group.clear();
-            }
+        ok = BuildPieces(keys, why);
+    }
+    // Slices are written without waiting for the disk, each checked by its check word; the
+    // build ends once all are on it.
+    if (ok) {
+        const int dir = ::open(options.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::syncfs(dir);
+            ::close(dir);
         }
     }
     {

@@ -43,13 +43,22 @@ uint64_t Colex(const int* c, int n) {
     return rank;
 }
 
-// The ascending combination of n elements with the given colex rank.
+// The ascending combination of n elements with the given colex rank: each element the largest
+// whose binomial fits in what is left, found by halving.
 void Uncolex(uint64_t rank, int n, int* c) {
+    int hi = 31;
     for (int k = n; k >= 1; k--) {
-        int x = k - 1;
-        while (C(x + 1, k) <= rank) x++;
-        rank -= C(x, k);
-        c[k - 1] = x;
+        int lo = k - 1;
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (Binomials.c[mid][k] <= rank)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        rank -= Binomials.c[lo][k];
+        c[k - 1] = lo;
+        hi = lo - 1;
     }
 }
 
@@ -69,7 +78,62 @@ void Unsqueeze(int* values, int n, const int* taken, int takenCount) {
             if (taken[j] <= values[i]) values[i]++;
 }
 
+// Colex rank of the set bits, each bit's number its element.
+inline uint64_t ColexBits(uint32_t bits) {
+    uint64_t rank = 0;
+    for (int k = 1; bits; k++, bits &= bits - 1) rank += Binomials.c[__builtin_ctz(bits)][k];
+    return rank;
+}
+
+// Each set bit moved down past the taken bits below it.
+inline uint32_t SqueezeBits(uint32_t bits, uint32_t taken) {
+    uint32_t out = 0;
+    for (; bits; bits &= bits - 1) {
+        const int s = __builtin_ctz(bits);
+        out |= 1u << (s - __builtin_popcount(taken & ((1u << s) - 1)));
+    }
+    return out;
+}
+
+// Rows in the opposite order, squares within a row kept: a mover's man's order of advance.
+inline uint32_t ReverseRows(uint32_t x) {
+    x = (x >> 16) | (x << 16);
+    x = ((x >> 8) & 0x00ff00ffu) | ((x & 0x00ff00ffu) << 8);
+    return ((x >> 4) & 0x0f0f0f0fu) | ((x & 0x0f0f0f0fu) << 4);
+}
+
+inline uint32_t Reverse(uint32_t x) {
+    x = ReverseRows(x);
+    x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+    return ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+}
+
 }  // namespace
+
+TEgdbBits EgdbBitsOf(const TEgdbPosition& p) {
+    TEgdbBits b;
+    for (int k = 0; k < p.key.moverMen; k++) b.moverMen |= 1u << p.moverMen[k];
+    for (int k = 0; k < p.key.moverKings; k++) b.moverKings |= 1u << p.moverKings[k];
+    for (int k = 0; k < p.key.otherMen; k++) b.otherMen |= 1u << p.otherMen[k];
+    for (int k = 0; k < p.key.otherKings; k++) b.otherKings |= 1u << p.otherKings[k];
+    return b;
+}
+
+EGDB_COUNTS_BITS TSliceKey EgdbKeyOf(const TEgdbBits& b) {
+    TSliceKey key;
+    key.moverMen = __builtin_popcount(b.moverMen);
+    key.moverKings = __builtin_popcount(b.moverKings);
+    key.otherMen = __builtin_popcount(b.otherMen);
+    key.otherKings = __builtin_popcount(b.otherKings);
+    // The mover's men advance towards square 0, the other's towards 31.
+    if (b.moverMen) key.moverRank = 7 - __builtin_ctz(b.moverMen) / 4;
+    if (b.otherMen) key.otherRank = (31 - __builtin_clz(b.otherMen)) / 4;
+    return key;
+}
+
+TEgdbBits EgdbSwapped(const TEgdbBits& b) {
+    return {Reverse(b.otherMen), Reverse(b.otherKings), Reverse(b.moverMen), Reverse(b.moverKings)};
+}
 
 uint64_t EgdbBinomial(int n, int k) {
     return C(n, k);
@@ -226,6 +290,26 @@ uint64_t TSliceIndex::Index(const TEgdbPosition& p) const {
     const uint64_t index = men * kingsCount + kings;
     assert(index < size);
     return index;
+}
+
+EGDB_COUNTS_BITS uint64_t TSliceIndex::Index(const TEgdbBits& b) const {
+    uint64_t moverIndex = 0;
+    if (key.moverMen > 0)
+        moverIndex = ColexBits(ReverseRows(b.moverMen)) - C(4 * key.moverRank, key.moverMen);
+    uint64_t men = menOffset[moverIndex];
+    if (key.otherMen > 0) {
+        const int limit = 4 * key.otherRank + 4;
+        const uint32_t taken = b.moverMen & ((1u << limit) - 1);
+        const int takenLast = __builtin_popcount(b.moverMen & (0xfu << (4 * key.otherRank)));
+        const int available = limit - __builtin_popcount(taken);
+        men += ColexBits(SqueezeBits(b.otherMen, taken)) -
+               C(available - (4 - takenLast), key.otherMen);
+    }
+    const uint32_t allMen = b.moverMen | b.otherMen;
+    const uint64_t kings =
+        ColexBits(SqueezeBits(b.moverKings, allMen)) * (kingsCount / moverKingsCount) +
+        ColexBits(SqueezeBits(b.otherKings, allMen | b.moverKings));
+    return men * kingsCount + kings;
 }
 
 void TSliceIndex::Position(uint64_t index, TEgdbPosition& p) const {

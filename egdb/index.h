@@ -11,6 +11,15 @@
 // given number of men and kings for the side to move ("mover") and its opponent ("other"),
 // with the mover's and the other's leading man on a given rank of advance.
 
+// The index arithmetic counts bits all the time: where the processor has an instruction for
+// it, a copy of the hottest functions uses it, chosen when the program starts (on their
+// definitions only).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#define EGDB_COUNTS_BITS __attribute__((target_clones("popcnt", "default")))
+#else
+#define EGDB_COUNTS_BITS
+#endif
+
 const int EGDB_MAX_PIECES = 6;
 const int EGDB_NO_MEN = 7;  // rank field of a side without men
 
@@ -65,6 +74,19 @@ bool EgdbFromBoard(const int* board, TPlayer player, TEgdbPosition& position);
 // Writes the position on a full board, mover as Black (to move).
 void EgdbToBoard(const TEgdbPosition& position, int* board);
 
+// The same position as sets of squares (bit s for square s), for the builder's and the
+// probe's arithmetic without a board.
+struct TEgdbBits {
+    uint32_t moverMen = 0, moverKings = 0, otherMen = 0, otherKings = 0;
+    bool operator==(const TEgdbBits&) const = default;
+};
+
+TEgdbBits EgdbBitsOf(const TEgdbPosition& position);
+// The slice the position belongs to.
+TSliceKey EgdbKeyOf(const TEgdbBits& bits);
+// The position with the other side to move: turned by half a turn, colours swapped.
+TEgdbBits EgdbSwapped(const TEgdbBits& bits);
+
 // Gap-free numbering of the positions of one slice.
 class TSliceIndex {
   public:
@@ -74,6 +96,7 @@ class TSliceIndex {
     uint64_t Size() const { return size; }
     // The position must belong to this slice.
     uint64_t Index(const TEgdbPosition& position) const;
+    uint64_t Index(const TEgdbBits& bits) const;  // the same number, by bit arithmetic
     void Position(uint64_t index, TEgdbPosition& position) const;
 
   private:

@@ -54,7 +54,7 @@ std::string SlicePath(const std::string& dir, const TSliceKey& key) {
 }
 
 bool WriteSliceFile(const std::string& path, const TSliceKey& key, uint64_t count,
-                    const std::vector<uint8_t>& values, std::string& why) {
+                    const std::vector<uint8_t>& values, std::string& why, bool flush) {
     uint8_t header[EGDB_HEADER_SIZE];
     MakeHeader(header, key, count);
     PutWord(header + 24, CheckWord(header, values));
@@ -63,7 +63,7 @@ bool WriteSliceFile(const std::string& path, const TSliceKey& key, uint64_t coun
     if (!file.Create(path, TSafeFile::REPLACE_LINKS, why)) return false;
     file.Write(header, sizeof header);
     file.Write(values.data(), values.size());
-    return file.Commit(why);
+    return file.Commit(why, flush);
 }
 
 bool ReadSliceFile(const std::string& path, const TSliceKey& key, uint64_t count,

@@ -25,10 +25,11 @@ inline int EgdbDistanceOf(uint8_t code) {
 // header and the data), then a byte a position.
 const int EGDB_HEADER_SIZE = 32;
 
-// Writes beside the final name and renames, so that a slice file is either whole or absent.
+// Writes beside the final name and renames, so that a slice file is either whole or absent;
+// flushed to the disk unless told not to (its check word tells a file a crash spoilt).
 // False with the reason on failure.
 bool WriteSliceFile(const std::string& path, const TSliceKey& key, uint64_t count,
-                    const std::vector<uint8_t>& values, std::string& why);
+                    const std::vector<uint8_t>& values, std::string& why, bool flush = true);
 
 // Reads and verifies a slice file; false with the reason ("missing", "short", "damaged" ...).
 bool ReadSliceFile(const std::string& path, const TSliceKey& key, uint64_t count,

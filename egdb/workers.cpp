@@ -1,5 +1,8 @@
 #include "workers.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "threadstart.h"
 
 TWorkers::~TWorkers() {
@@ -69,4 +72,68 @@ void TWorkers::Run(int count, const std::function<void(int)>& job) {
     std::unique_lock<std::mutex> lock(mutex);
     done.wait(lock, [&] { return running == 0; });
     current = nullptr;
+}
+
+void TWorkers::Work(TTask& task, int member) {
+    for (;;) {
+        const size_t begin = task.next.fetch_add(task.piece);
+        if (begin >= task.n) return;
+        (*task.body)(member, begin, std::min(begin + task.piece, task.n));
+    }
+}
+
+void TWorkers::ForEach(int member, size_t n, size_t piece,
+                       const std::function<void(int, size_t, size_t)>& body) {
+    if (n <= piece) {
+        if (n > 0) body(member, 0, n);
+        return;
+    }
+    TTask task;
+    task.n = n;
+    task.piece = piece;
+    task.body = &body;
+    {
+        std::lock_guard<std::mutex> lock(taskMutex);
+        open.push_back(&task);
+    }
+    taskChanged.notify_all();
+    Work(task, member);
+    std::unique_lock<std::mutex> lock(taskMutex);
+    std::erase(open, &task);
+    taskChanged.wait(lock, [&] { return task.helpers == 0; });
+}
+
+bool TWorkers::Help(int member) {
+    TTask* task = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(taskMutex);
+        auto find = [&] {
+            for (TTask* t : open)
+                if (t->next.load() < t->n) return t;
+            return static_cast<TTask*>(nullptr);
+        };
+        task = find();
+        if (task == nullptr) {
+            const unsigned seen = wakeUps;
+            taskChanged.wait_for(lock, std::chrono::milliseconds(5),
+                                 [&] { return wakeUps != seen || (task = find()) != nullptr; });
+            if (task == nullptr) return false;
+        }
+        task->helpers++;
+    }
+    Work(*task, member);
+    {
+        std::lock_guard<std::mutex> lock(taskMutex);
+        task->helpers--;
+    }
+    taskChanged.notify_all();
+    return true;
+}
+
+void TWorkers::WakeUp() {
+    {
+        std::lock_guard<std::mutex> lock(taskMutex);
+        wakeUps++;
+    }
+    taskChanged.notify_all();
 }

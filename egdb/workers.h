@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -23,7 +24,24 @@ class TWorkers {
     // finished. Only the starting thread calls it, and never from within a job.
     void Run(int count, const std::function<void(int)>& job);
 
+    // Within a job: body(member, begin, end) over 0 .. n in pieces of `piece`, by the calling
+    // member and by any member that offers help meanwhile; returns when all are done.
+    void ForEach(int member, size_t n, size_t piece,
+                 const std::function<void(int, size_t, size_t)>& body);
+    // Works on pieces of another member's ForEach, if any is open; false when none is, after
+    // waiting a little for one or for WakeUp.
+    bool Help(int member);
+    // Ends a member's wait in Help early (new work of the caller's own kind).
+    void WakeUp();
+
   private:
+    struct TTask {
+        std::atomic<size_t> next{0};
+        size_t n = 0, piece = 1;
+        const std::function<void(int, size_t, size_t)>* body = nullptr;
+        int helpers = 0;  // under taskMutex
+    };
+    static void Work(TTask& task, int member);
     void Serve(int member);
     void Stop();
 
@@ -35,4 +53,9 @@ class TWorkers {
     int running = 0;     // members of the current job still at it
     unsigned round = 0;  // counts the jobs handed out
     bool leaving = false;
+
+    std::mutex taskMutex;
+    std::condition_variable taskChanged;
+    std::vector<TTask*> open;
+    unsigned wakeUps = 0;
 };

@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -70,16 +72,31 @@ void BM_Probe(benchmark::State& state) {
 }
 BENCHMARK(BM_Probe);
 
+// Whole builds of up to N pieces on T threads, timed by the wall clock; "per_cpu_s" counts
+// positions per CPU-second of the whole process, "per_s" per second of the wall clock.
 void BM_Build(benchmark::State& state) {
+    double cpu = 0, wall = 0;
     for (auto _ : state) {
+        const std::clock_t cpuStart = std::clock();
+        const auto wallStart = std::chrono::steady_clock::now();
         const std::string dir = Build(int(state.range(0)), int(state.range(1)));
+        cpu += double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         state.PauseTiming();
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
         state.ResumeTiming();
     }
+    double positions = 0;
+    for (int pieces = 1; pieces <= state.range(0); pieces++)
+        for (const TSliceKey& key : EgdbSlices(pieces))
+            positions += double(TSliceIndex(key).Size());
+    positions *= double(state.iterations());
+    state.counters["per_cpu_s"] = positions / cpu;
+    state.counters["per_s"] = positions / wall;
 }
-BENCHMARK(BM_Build)->Args({3, 1})->Args({3, 4})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build)->Args({3, 1})->Args({3, 4})->Args({4, 1})->Args({4, 15})->UseRealTime()->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 

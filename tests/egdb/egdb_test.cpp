@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "built.h"
+#include "fen.h"
 #include "movegen.h"
 
 namespace {
@@ -51,6 +52,31 @@ TEST(EgdbEndings, ClassicEndingsHaveTheirKnownResults) {
         ASSERT_NE(TMoveGenerator.TestPos(board, BLACK), 1) << e.name;
         EXPECT_EQ(db.Probe(board, WHITE), e.whiteToMove) << e.name << ", White to move";
         EXPECT_EQ(db.Probe(board, BLACK), e.blackToMove) << e.name << ", Black to move";
+    }
+}
+
+// A side left without a move loses at once, also with pieces on the board: the win that
+// blocks it counts one ply.
+TEST(EgdbEndings, AWinByLeavingNoMoveCountsItsOwnPly) {
+    TEgdb db;
+    std::vector<std::string> problems;
+    ASSERT_EQ(db.Open(TBuiltDatabases::Folder(4), problems), 4);
+    const struct {
+        const char* fen;
+        TEgdbValue value;
+        int distance;
+    } cases[] = {
+        {"B:WK29:BK14,K25,K26", EGDB_WIN, 1},  // 26-22 shuts the king in
+        {"W:W10,11,12:BK4", EGDB_WIN, 1},      // a man steps in front of the king
+        {"W:WK29:BK22,K25,K14", EGDB_LOSS, 0},
+    };
+    for (const auto& c : cases) {
+        TPosition position;
+        std::string error;
+        ASSERT_TRUE(ParseFen(c.fen, position, error)) << c.fen << ": " << error;
+        int distance = -1;
+        EXPECT_EQ(db.Probe(position.Board, position.Turn, &distance), c.value) << c.fen;
+        EXPECT_EQ(distance, c.distance) << c.fen;
     }
 }
 

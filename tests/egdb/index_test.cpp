@@ -30,6 +30,9 @@ void RoundTrip(const TSliceKey& key, uint64_t step, std::set<std::vector<int>>* 
         ASSERT_TRUE(EgdbFromBoard(board, BLACK, back));
         ASSERT_EQ(back.key, key);
         ASSERT_EQ(index.Index(back), i);
+        const TEgdbBits bits = EgdbBitsOf(back);
+        ASSERT_EQ(EgdbKeyOf(bits), key);
+        ASSERT_EQ(index.Index(bits), i);
         if (seen) {
             ASSERT_TRUE(seen->insert(std::vector<int>(board, board + BOARD_SIZE)).second);
         }
@@ -65,6 +68,10 @@ TEST(EgdbIndex, WhiteToMoveIsTheTurnedBoard) {
     ASSERT_TRUE(EgdbFromBoard(turned, BLACK, b));
     EXPECT_EQ(a.key, b.key);
     EXPECT_EQ(TSliceIndex(a.key).Index(a), TSliceIndex(b.key).Index(b));
+    // The same turn in bits: the board with Black to move, swapped, is White's view of it.
+    TEgdbPosition c;
+    ASSERT_TRUE(EgdbFromBoard(board, BLACK, c));
+    EXPECT_EQ(EgdbSwapped(EgdbBitsOf(c)), EgdbBitsOf(a));
 }
 
 TEST(EgdbIndex, RefusesMenOnTheirCrowningRowAndTooManyPieces) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,19 +30,30 @@ class TPlainSolver {
         EmptyBoard(board);
         Place(board, 0, 0);
         for (size_t i = 0; i < boards.size(); i++) Expand(i);
-        for (bool changed = true; changed;) {
-            changed = false;
+        // Sweep k settles the positions k plies from the end, from what earlier sweeps settled:
+        // won by a move to a loss at k - 1, lost when every move is to a win and the longest
+        // takes k - 1.
+        for (int k = 1;; k++) {
+            std::vector<std::pair<size_t, int>> settled;
             for (size_t i = 0; i < boards.size(); i++) {
                 if (value[i] != OPEN) continue;
-                bool allWon = true, won = false;
+                bool won = false, allWon = true;
+                int longest = -1;
                 for (int c : children[i]) {
-                    if (value[size_t(c)] == LOST) won = true;
-                    if (value[size_t(c)] != WON) allWon = false;
+                    const size_t j = size_t(c);
+                    if (value[j] == LOST && distance[j] == k - 1) won = true;
+                    if (value[j] != WON) allWon = false;
+                    longest = std::max(longest, distance[j]);
                 }
-                if (won || allWon) {
-                    value[i] = won ? WON : LOST;
-                    changed = true;
-                }
+                if (won)
+                    settled.emplace_back(i, WON);
+                else if (allWon && longest == k - 1)
+                    settled.emplace_back(i, LOST);
+            }
+            if (settled.empty()) break;
+            for (auto [i, v] : settled) {
+                value[i] = v;
+                distance[i] = k;
             }
         }
     }
@@ -49,6 +61,7 @@ class TPlainSolver {
     std::vector<std::vector<int>> boards;  // 55 squares and the side to move at the end
     std::vector<std::vector<int>> children;
     std::vector<int> value;
+    std::vector<int> distance;  // plies to the end with best play, for a win or a loss
 
   private:
     // Every placement of up to three pieces with a piece on the next free square onwards.
@@ -82,6 +95,7 @@ class TPlainSolver {
             boards.push_back(b);
             children.emplace_back();
             value.push_back(OPEN);
+            distance.push_back(0);
         }
         return it->second;
     }
@@ -91,7 +105,7 @@ class TPlainSolver {
         const TPlayer turn = TPlayer(b[BOARD_SIZE]);
         TMoveList list;
         TMoveGenerator.MakeMoveList(b.data(), turn, &list);
-        if (list.NumMoves == 0) value[i] = LOST;
+        if (list.NumMoves == 0) value[i] = LOST;  // at once, with pieces or without
         for (int m = 0; m < list.NumMoves; m++) {
             std::vector<int> child(b.begin(), b.begin() + BOARD_SIZE);
             TMoveGenerator.MakeMove(list.Moves[m], child.data());
@@ -116,10 +130,11 @@ TEST(EgdbSolver, EveryPositionOfUpToThreePiecesAgreesWithAPlainSolver) {
     EXPECT_TRUE(problems.empty());
     const TPlainSolver solver;
     ASSERT_EQ(solver.boards.size(), size_t(2 * (120 + 6972 + 261224)));
-    int wins = 0, losses = 0, draws = 0, wrong = 0;
+    int wins = 0, losses = 0, draws = 0, wrong = 0, longest = 0;
     for (size_t i = 0; i < solver.boards.size(); i++) {
         const std::vector<int>& b = solver.boards[i];
-        const TEgdbValue got = db.Probe(b.data(), TPlayer(b[BOARD_SIZE]));
+        int distance = -1;
+        const TEgdbValue got = db.Probe(b.data(), TPlayer(b[BOARD_SIZE]), &distance);
         const int v = solver.value[i];
         const TEgdbValue want = v == TPlainSolver::WON    ? EGDB_WIN
                                 : v == TPlainSolver::LOST ? EGDB_LOSS
@@ -129,8 +144,13 @@ TEST(EgdbSolver, EveryPositionOfUpToThreePiecesAgreesWithAPlainSolver) {
         draws += want == EGDB_DRAW;
         if (got != want && wrong++ < 5)
             ADD_FAILURE() << "position " << i << ": " << got << " vs " << want;
+        if (want != EGDB_DRAW && got == want && distance != solver.distance[i] && wrong++ < 5)
+            ADD_FAILURE() << "position " << i << ": distance " << distance << " vs "
+                          << solver.distance[i];
+        if (want != EGDB_DRAW) longest = std::max(longest, solver.distance[i]);
     }
     EXPECT_EQ(wrong, 0);
+    EXPECT_GT(longest, 10);
     // Each kind occurs, so the comparison is not vacuous.
     EXPECT_GT(wins, 0);
     EXPECT_GT(losses, 0);
