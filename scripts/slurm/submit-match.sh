@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Submits a match between two engines to a Slurm cluster: a job array whose task K plays shard
+# K of N (quorl-engine match --shard K/N), and a merge job that runs once every shard has ended
+# well (--dependency=afterok) and puts the whole match together (quorl-engine match merge).
+#
+#   scripts/slurm/submit-match.sh --dir SHARED --shards N [--partition P] [--cores C]
+#                                 [--binary PATH] [--name NAME] -- MATCH OPTIONS...
+#
+#   --dir SHARED    a folder every node sees; it receives the job scripts, the shards' games
+#                   (shard-K.pdn), logs/, and at the end score.txt and games.pdn
+#   --shards N      the number of shards (array tasks); at most the pairs of games
+#   --partition P   the partition to run in (default: the cluster's default)
+#   --cores C       cores a shard task gets (--cpus-per-task, default 1); without a
+#                   --concurrency among the match options each task plays C/2 games at once
+#                   (at least 1), room for two single-threaded engines a game
+#   --binary PATH   quorl-engine as the nodes find it (default: quorl-engine on their PATH)
+#   --name NAME     the jobs' name (default quorl-match; the merge job is NAME-merge)
+#   MATCH OPTIONS   as for quorl-engine match: --engine, --engine, --games, --movetime,
+#                   --openings, --concurrency (not --shard or --pgn, which this script sets)
+#
+# Prints the two job ids. A shard that fails leaves the merge job cancelled
+# (--kill-on-invalid-dep); its log is in SHARED/logs/.
+set -eu
+
+usage() {
+    [ -n "${1:-}" ] && echo "submit-match: $1" >&2
+    echo "usage: submit-match.sh --dir SHARED --shards N [--partition P] [--cores C]" \
+        "[--binary PATH] [--name NAME] -- MATCH OPTIONS..." >&2
+    exit 2
+}
+
+is_count() {
+    case $1 in '' | *[!0-9]* | 0*) return 1 ;; esac
+    [ "${#1}" -le 7 ]
+}
+
+dir= shards= partition= cores=1 binary=quorl-engine name=quorl-match
+while [ $# -gt 0 ]; do
+    case $1 in
+    --dir | --shards | --partition | --cores | --binary | --name)
+        [ $# -ge 2 ] || usage "$1 needs a value"
+        case $1 in
+        --dir) dir=$2 ;;
+        --shards) shards=$2 ;;
+        --partition) partition=$2 ;;
+        --cores) cores=$2 ;;
+        --binary) binary=$2 ;;
+        --name) name=$2 ;;
+        esac
+        shift 2
+        ;;
+    --) shift; break ;;
+    *) usage "unknown option $1" ;;
+    esac
+done
+match=("$@")
+
+[ -n "$dir" ] || usage "--dir is needed"
+is_count "$shards" || usage "--shards needs a number from 1"
+is_count "$cores" || usage "--cores needs a number from 1"
+[ ${#match[@]} -gt 0 ] || usage "the match options are needed after --"
+games= concurrency=
+for ((i = 0; i < ${#match[@]}; i++)); do
+    case ${match[i]} in
+    --shard | --pgn) usage "${match[i]} is set by this script" ;;
+    --games) games=${match[i + 1]:-} ;;
+    --concurrency) concurrency=${match[i + 1]:-} ;;
+    esac
+done
+is_count "$games" || usage "the match options need --games N"
+pairs=$(((games + 1) / 2))
+[ "$shards" -le "$pairs" ] || usage "--shards $shards: more than the $pairs pairs of games of --games $games"
+[ -n "$concurrency" ] || match+=(--concurrency "$((cores / 2 > 0 ? cores / 2 : 1))")
+command -v "$binary" >/dev/null || usage "$binary: no such program here (--binary)"
+command -v sbatch >/dev/null || usage "sbatch not found: run this on a host of the cluster"
+
+mkdir -p "$dir/logs"
+dir=$(cd "$dir" && pwd)
+# The words quoted for a shell, blank-separated.
+q() {
+    local words
+    words=$(printf '%q ' "$@")
+    printf '%s' "${words% }"
+}
+
+# Task K of the array plays shard K; its games go to shard-K.pdn.
+cat >"$dir/shard.sh" <<JOB
+#!/usr/bin/env bash
+set -eu
+k=\$SLURM_ARRAY_TASK_ID
+exec $(q "$binary" match "${match[@]}") --shard "\$k/$shards" --pgn $(q "$dir")/shard-\$k.pdn
+JOB
+# The merge: the whole match's report in score.txt, its games in game order in games.pdn.
+cat >"$dir/merge.sh" <<JOB
+#!/usr/bin/env bash
+set -eu
+cd $(q "$dir")
+files=()
+for ((k = 1; k <= $shards; k++)); do files+=("shard-\$k.pdn"); done
+$(q "$binary") match merge "\${files[@]}" --pgn games.pdn >score.txt.part
+mv score.txt.part score.txt
+cat score.txt
+JOB
+chmod +x "$dir/shard.sh" "$dir/merge.sh"
+rm -f "$dir/score.txt"
+
+where=()
+[ -n "$partition" ] && where=(--partition "$partition")
+# --parsable prints "ID" or "ID;CLUSTER".
+array=$(sbatch --parsable "${where[@]}" --job-name "$name" --array "1-$shards" \
+    --cpus-per-task "$cores" --output "$dir/logs/shard-%a.out" "$dir/shard.sh")
+array=${array%%;*}
+merge=$(sbatch --parsable "${where[@]}" --job-name "$name-merge" \
+    --dependency "afterok:$array" --kill-on-invalid-dep=yes --cpus-per-task 1 \
+    --output "$dir/logs/merge.out" "$dir/merge.sh")
+merge=${merge%%;*}
+echo "shards: job $array (array 1-$shards)"
+echo "merge: job $merge (once every shard has ended well)"
+echo "results: $dir/score.txt and $dir/games.pdn; logs in $dir/logs/"

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# slurm_match_test.sh SOURCE_DIR QUORL_ENGINE STANDIN: scripts/slurm/submit-match.sh against a
+# stand-in sbatch that records its arguments and runs each job at once (an array task after
+# task), honouring afterok. The merged match must be one run of the whole list; a failed
+# shard must leave the merge unrun; bad options must be refused before anything is submitted.
+set -u
+source_dir=$1
+engine=$2
+standin=$3
+submit=$source_dir/scripts/slurm/submit-match.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+mkdir "$work/bin"
+cat >"$work/bin/sbatch" <<'STUB'
+#!/usr/bin/env bash
+echo "$*" >>"$STUB_DIR/calls"
+array= output= dependency= script=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --parsable | --kill-on-invalid-dep=yes) shift ;;
+    --array) array=$2; shift 2 ;;
+    --output) output=$2; shift 2 ;;
+    --dependency) dependency=$2; shift 2 ;;
+    --*) shift 2 ;;
+    *) script=$1; shift ;;
+    esac
+done
+id=$(($(cat "$STUB_DIR/last" 2>/dev/null || echo 100) + 1))
+echo $id >"$STUB_DIR/last"
+for needed in ${dependency#afterok:}; do
+    if ! grep -qx "$needed ok" "$STUB_DIR/ended" 2>/dev/null; then
+        echo "$id cancelled" >>"$STUB_DIR/ended"
+        echo "$id;stub"
+        exit 0
+    fi
+done
+status=ok
+if [ -n "$array" ]; then
+    for ((t = ${array%-*}; t <= ${array#*-}; t++)); do
+        SLURM_ARRAY_TASK_ID=$t bash "$script" >"${output//%a/$t}" 2>&1 || status=failed
+    done
+else
+    bash "$script" >"$output" 2>&1 || status=failed
+fi
+echo "$id $status" >>"$STUB_DIR/ended"
+echo "$id;stub"
+STUB
+chmod +x "$work/bin/sbatch"
+export PATH="$work/bin:$PATH" STUB_DIR="$work"
+
+match=(--engine "$standin" --engine "$standin first" --games 10 --movetime 10)
+
+# Three shards, merged: the score and the games of one run of the whole list.
+"$engine" match "${match[@]}" --pgn "$work/whole.pdn" >"$work/whole.txt" || fail "the whole run failed"
+printed=$("$submit" --dir "$work/shared" --shards 3 --partition p1 --cores 4 --binary "$engine" \
+    --name m -- "${match[@]}" 2>&1) || fail "submit-match failed: $printed"
+grep -qx "shards: job 101 (array 1-3)" <<<"$printed" || fail "no shards job id in: $printed"
+grep -q "^merge: job 102 " <<<"$printed" || fail "no merge job id in: $printed"
+cmp -s "$work/whole.txt" "$work/shared/score.txt" ||
+    fail "merged score differs: $(cat "$work/shared/score.txt" 2>&1) against $(cat "$work/whole.txt")"
+cmp -s <(grep -v '^\[Date ' "$work/whole.pdn") <(grep -v '^\[Date ' "$work/shared/games.pdn" 2>&1) ||
+    fail "merged games differ from the whole run's"
+calls=$(cat "$work/calls")
+for expected in "--partition p1 --job-name m --array 1-3 --cpus-per-task 4" \
+    "--partition p1 --job-name m-merge --dependency afterok:101"; do
+    grep -qe "$expected" <<<"$calls" || fail "sbatch was not called with $expected: $calls"
+done
+grep -q -- "--concurrency 2 --shard" "$work/shared/shard.sh" || fail "4 cores do not give 2 games at once"
+
+# A shard that fails: the merge never runs.
+rm -f "$work/calls" "$work/ended" "$work/last"
+"$submit" --dir "$work/failed" --shards 2 --binary "$engine" -- --engine /nonexistent/engine \
+    --engine "$standin" --games 4 --movetime 10 >/dev/null 2>&1 || fail "submit-match failed"
+grep -q "cannot start /nonexistent/engine" "$work/failed/logs/shard-1.out" || fail "no reason in the shard's log"
+grep -qx "102 cancelled" "$work/ended" || fail "the merge ran after a failed shard"
+[ ! -e "$work/failed/score.txt" ] || fail "a score from a failed shard"
+
+# Bad options: a clear line and status 2, nothing submitted.
+while IFS='|' read -r message args; do
+    rm -f "$work/calls"
+    eval "set -- $args"
+    out=$("$submit" "$@" 2>&1)
+    status=$?
+    [ $status -eq 2 ] || fail "status $status for: $args"
+    grep -qF -- "$message" <<<"$out" || fail "'$message' not in: $out"
+    [ ! -e "$work/calls" ] || fail "something was submitted for: $args"
+done <<CASES
+--dir is needed|--shards 2 -- --games 4
+--shards needs a number|--dir d --shards 0 -- --games 4
+--cores needs a number|--dir d --shards 1 --cores x -- --games 4
+more than the 5 pairs of games|--dir d --shards 6 -- --games 10
+--pgn is set by this script|--dir d --shards 1 -- --games 4 --pgn x.pdn
+--shard is set by this script|--dir d --shards 1 -- --games 4 --shard 1/2
+the match options need --games|--dir d --shards 1 -- --movetime 4
+the match options are needed|--dir d --shards 1
+unknown option --bogus|--bogus 1
+no such program|--dir d --shards 1 --binary /nonexistent/quorl-engine -- --games 4
+CASES
+
+[ $failures -eq 0 ] || exit 1
+echo "submit-match: all checks passed"
