@@ -509,6 +509,7 @@ TEST(CommandLine, HelpAndVersion) {
         "quorl-engine pdn FILE.qrl",
         "quorl-engine qrl FILE.pdn OUT.qrl",
         "quorl-engine match --engine CMD --engine CMD --games N --movetime MS",
+        "quorl-engine match merge FILE.pdn",
         "quorl-engine egdb build DIR",
         "quorl-engine --help",
         "quorl-engine --version"};
@@ -519,7 +520,7 @@ TEST(CommandLine, HelpAndVersion) {
     }
     for (const char* option :
          {"--threads", "--hash", "--egdb", "--help", "--version", "--engine", "--games",
-          "--movetime", "--openings", "--concurrency", "--pgn", "--pieces"}) {
+          "--movetime", "--openings", "--concurrency", "--pgn", "--shard", "--pieces"}) {
         const bool explained = std::any_of(
             help.begin() + long(synopses.size()), help.end(),
             [&](const std::string& line) { return StartsWith(line, "  " + std::string(option)); });
