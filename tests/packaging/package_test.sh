@@ -118,13 +118,17 @@ for p in $programs; do
     done
 done
 
-# Every command the engine's page lists is one the packaged engine knows.
+# The engine's page describes the very commands its --help names, and the engine knows each.
 commands=$(zcat "$root/usr/share/man/man6/quorl-engine.6.gz" 2>/dev/null |
     awk '/^\.SH "?PROTOCOL COMMANDS/ { on = 1; next } /^\.SH/ { on = 0 } on && previous == ".TP" { print } { previous = $0 }' |
-    sed -E 's/^\.[A-Z]+ //; s/\\f[BIR]//g; s/"//g' | awk '{ print $1 }')
-[ "$(echo "$commands" | wc -w)" -ge 10 ] || fail "the engine's page lists too few commands: $commands"
+    sed -E 's/^\.[A-Z]+ //; s/\\f[BIR]//g; s/"//g' | awk '{ print $1 }' | sort -u)
+named=$("$games/quorl-engine" --help | sed -n '/^Protocol commands:/,/^$/p' |
+    sed 's/^Protocol commands://' | tr ',.' '  ' | xargs -n 1 | sort -u)
+[ -n "$named" ] || fail "quorl-engine --help names no protocol commands"
+[ "$commands" = "$named" ] ||
+    fail "the engine's page describes '$(echo $commands)', its --help names '$(echo $named)'"
 for c in $commands; do
-    answer=$(echo "$c" | timeout 60 "$games/quorl-engine" 2>&1)
+    answer=$(printf '%s\nquit\n' "$c" | timeout 60 "$games/quorl-engine" 2>&1)
     case "$answer" in
         *"unknown command"*) fail "the engine's page lists '$c', which quorl-engine does not know" ;;
     esac
