@@ -116,6 +116,9 @@ for p in $programs; do
     for option in --help --version; do
         grep -q -- "^ *$option" <<<"$text" || fail "the manual page of $p does not list $option"
     done
+    for named in $(zcat "$page" | grep -o '/usr/share/doc/quorl/[A-Za-z0-9._-]*' | sort -u); do
+        [ -f "$root$named" ] || fail "the manual page of $p names $named, which the package lacks"
+    done
 done
 
 # The engine's page describes the very commands its --help names, and the engine knows each.
