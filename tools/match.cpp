@@ -36,7 +36,6 @@ const int QUIT_GRACE_MS = 2000;
 // Time an engine that stopped reading or writing gets to end by itself.
 const int CLOSE_GRACE_MS = 500;
 const int MAX_CONCURRENCY = 256;
-const int MAX_GAMES = 1000000;
 // Engine text quoted in a report is cut to this length.
 const size_t MAX_QUOTED = 40;
 
@@ -482,8 +481,8 @@ bool ParseMatchOptions(int argc, const char* const* argv, TMatchOptions& options
             }
             options.engines[engines++] = value;
         } else if (name == "--games") {
-            if (!ParseCount(value, 1, MAX_GAMES, options.games)) {
-                error = "--games needs a number from 1 to " + std::to_string(MAX_GAMES);
+            if (!ParseCount(value, 1, MAX_MATCH_GAMES, options.games)) {
+                error = "--games needs a number from 1 to " + std::to_string(MAX_MATCH_GAMES);
                 return false;
             }
             haveGames = true;
@@ -506,7 +505,7 @@ bool ParseMatchOptions(int argc, const char* const* argv, TMatchOptions& options
             const std::string_view text = value;
             const size_t slash = text.find('/');
             if (slash == std::string_view::npos ||
-                !ParseCount(text.substr(slash + 1), 1, MAX_GAMES, options.shards) ||
+                !ParseCount(text.substr(slash + 1), 1, MAX_MATCH_GAMES, options.shards) ||
                 !ParseCount(text.substr(0, slash), 1, options.shards, options.shard)) {
                 error = "--shard needs K/N, part K of N parts, 1 <= K <= N";
                 return false;

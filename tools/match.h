@@ -7,6 +7,9 @@
 
 // quorl-engine match: two engines that speak the line protocol play each other.
 
+// The most games a match plays.
+const int MAX_MATCH_GAMES = 1000000;
+
 struct TMatchOptions {
     std::string engines[2];  // each a command line, split into words without a shell
     int games = 0;

@@ -16,8 +16,6 @@
 
 namespace {
 
-const int MAX_ROUND = 1000000;
-
 // One game of a shard's file, as far as the merge needs it.
 struct TShardGame {
     std::string where;  // "FILE: game N", for messages
@@ -78,7 +76,7 @@ std::vector<std::string> SplitGames(const std::string& text) {
 // The Shard tag "K/N" and the Games tag of a shard's game.
 bool ReadShard(const std::string& shard, const std::string& games, TShardGame& game) {
     const size_t slash = shard.find('/');
-    return slash != std::string::npos && ParseNumber(games, 1, MAX_ROUND, game.games) &&
+    return slash != std::string::npos && ParseNumber(games, 1, MAX_MATCH_GAMES, game.games) &&
            ParseNumber(std::string_view(shard).substr(slash + 1), 1, (game.games + 1) / 2,
                        game.shards) &&
            ParseNumber(std::string_view(shard).substr(0, slash), 1, game.shards, game.shard);
@@ -138,7 +136,7 @@ bool ReadGame(const std::string& text, TShardGame& game, std::string& error) {
         if (name == "Result") game.result = value, haveResult = true;
         if (name == "Termination") game.termination = value, haveTermination = true;
     }
-    if (!ParseNumber(round, 1, MAX_ROUND, game.round)) {
+    if (!ParseNumber(round, 1, MAX_MATCH_GAMES, game.round)) {
         error = "no Round tag with a game number";
         return false;
     }
