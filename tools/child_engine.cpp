@@ -14,6 +14,8 @@
 #include <cstring>
 #include <thread>
 
+#include "text.h"
+
 extern char** environ;
 
 namespace {
@@ -48,10 +50,6 @@ extern "C" void EndGroupsAndDie(int signal) {
     }
     // The handler was installed for one delivery: this one ends the program.
     raise(signal);
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {

@@ -1,9 +1,8 @@
 #include "commandline.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
+#include "text.h"
 #include "thinking.h"
 
 #ifndef QUORL_VERSION
@@ -85,21 +84,12 @@ void PrintVersion(std::FILE* out) {
     std::fputs("quorl-engine " QUORL_VERSION "\n", out);
 }
 
-bool ParseOption(const char* text, int low, int high, int& value) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < low || v > high) return false;
-    value = int(v);
-    return true;
-}
-
 int ApplyOptions(int& argc, char**& argv, std::FILE* err) {
     while (argc >= 2 &&
            (std::strcmp(argv[1], "--threads") == 0 || std::strcmp(argv[1], "--hash") == 0)) {
         const bool threads = argv[1][2] == 't';
         int value = 0;
-        if (argc < 3 || !ParseOption(argv[2], 1, threads ? MAX_THREADS : MAX_HASH_MB, value)) {
+        if (argc < 3 || !ParseNumber(argv[2], 1, threads ? MAX_THREADS : MAX_HASH_MB, value)) {
             std::fprintf(err,
                          threads ? "quorl-engine: --threads needs a count from 1 to %d\n"
                                  : "quorl-engine: --hash needs megabytes from 1 to %d\n",

@@ -12,9 +12,6 @@ void PrintHelp(std::FILE* out);
 // "quorl-engine VERSION".
 void PrintVersion(std::FILE* out);
 
-// A whole decimal number within [low, high].
-bool ParseOption(const char* text, int low, int high, int& value);
-
 // Applies --threads N and --hash MB, given in any order before the command, and moves past
 // them. 0 when they are applied; otherwise the exit status after a message on err: 2 for a
 // wrong value, 1 when the threads or the table cannot be had (the old ones are kept).

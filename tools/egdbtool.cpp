@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,14 +10,9 @@
 
 #include "builder.h"
 #include "probe.h"
+#include "text.h"
 
 namespace {
-
-bool ParseInt(const char* text, int low, int high, int& value) {
-    const char* end = text + std::strlen(text);
-    auto [ptr, ec] = std::from_chars(text, end, value);
-    return ec == std::errc() && ptr == end && ptr != text && value >= low && value <= high;
-}
 
 int BuildUsage() {
     std::fputs("usage: quorl-engine egdb build DIR [--pieces N] [--threads T]\n", stderr);
@@ -36,13 +30,13 @@ int EgdbCommandLine(int argc, char** argv) {
     for (int i = 4; i < argc; i += 2) {
         if (i + 1 >= argc) return BuildUsage();
         if (std::strcmp(argv[i], "--pieces") == 0) {
-            if (!ParseInt(argv[i + 1], 2, EGDB_MAX_PIECES, options.pieces)) {
+            if (!ParseNumber(argv[i + 1], 2, EGDB_MAX_PIECES, options.pieces)) {
                 std::fprintf(stderr, "quorl-engine: --pieces needs a number from 2 to %d\n",
                              EGDB_MAX_PIECES);
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--threads") == 0) {
-            if (!ParseInt(argv[i + 1], 1, 1024, options.threads)) {
+            if (!ParseNumber(argv[i + 1], 1, 1024, options.threads)) {
                 std::fputs("quorl-engine: --threads needs a number from 1 to 1024\n", stderr);
                 return 2;
             }
@@ -85,13 +79,7 @@ bool IsEgdbCommand(std::string_view command) {
 
 void EgdbCommand(std::string_view command, std::string_view args, const TPosition& position,
                  TOutput& out) {
-    auto trim = [](std::string_view s) {
-        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-            s.remove_suffix(1);
-        return s;
-    };
-    args = trim(args);
+    args = Trimmed(args);
     if (command == "probe") {
         if (!args.empty())
             out.Line("error probe takes no arguments");

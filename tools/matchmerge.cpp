@@ -1,6 +1,5 @@
 #include "matchmerge.h"
 
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +12,7 @@
 #include "record/game.h"
 #include "record/safewrite.h"
 #include "referee.h"
+#include "text.h"
 
 namespace {
 
@@ -25,12 +25,6 @@ struct TShardGame {
     int shard = 0, shards = 0, games = 0;
     std::string text;  // the game less its Shard and Games tags
 };
-
-bool ParseNumber(std::string_view text, int low, int high, int& value) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return !text.empty() && ec == std::errc() && ptr == end && value >= low && value <= high;
-}
 
 // A tag pair as the runner writes it, one a line: [Name "value"], \ before " and \.
 bool ReadTag(std::string_view line, std::string& name, std::string& value) {

@@ -10,6 +10,7 @@
 #include "protocolfen.h"
 #include "record/game.h"
 #include "referee.h"
+#include "text.h"
 
 namespace {
 
@@ -32,20 +33,6 @@ std::string CheckOpening(const TOpening& opening) {
     }
     if (referee.Ending() != TGameEnd::None) return "the game is over after its moves";
     return "";
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view NextWord(std::string_view& rest) {
-    size_t i = 0;
-    while (i < rest.size() && IsBlank(rest[i])) i++;
-    size_t j = i;
-    while (j < rest.size() && !IsBlank(rest[j])) j++;
-    const std::string_view word = rest.substr(i, j - i);
-    rest.remove_prefix(j);
-    return word;
 }
 
 // A position-text file starts with the side to move and a colon; anything else is read as PDN.
@@ -74,7 +61,7 @@ bool ReadPositionText(std::string_view text, std::vector<TOpening>& openings, st
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         number++;
         std::string_view rest = line;
-        const std::string_view fen = NextWord(rest);
+        const std::string_view fen = NextToken(rest);
         if (fen.empty() || fen[0] == '#') continue;
         TOpening opening;
         std::string why;
@@ -82,7 +69,7 @@ bool ReadPositionText(std::string_view text, std::vector<TOpening>& openings, st
             error = "line " + std::to_string(number) + ": bad position: " + why;
             return false;
         }
-        for (std::string_view m = NextWord(rest); !m.empty(); m = NextWord(rest))
+        for (std::string_view m = NextToken(rest); !m.empty(); m = NextToken(rest))
             if (m != "moves") opening.moves.emplace_back(m);
         why = CheckOpening(opening);
         if (!why.empty()) {

@@ -1,6 +1,5 @@
 #include "protocol.h"
 
-#include <charconv>
 #include <chrono>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "movetext.h"
 #include "perft.h"
 #include "protocolfen.h"
+#include "text.h"
 #include "threadstart.h"
 
 namespace {
@@ -21,28 +21,6 @@ const int DEFAULT_LEVEL = 2;
 const int MAX_GO_DEPTH = 47;
 // Longest error text printed; the rest of a long echo is cut.
 const size_t MAX_ERROR_TEXT = 120;
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view NextToken(std::string_view& rest) {
-    size_t i = 0;
-    while (i < rest.size() && IsSpace(rest[i])) i++;
-    size_t j = i;
-    while (j < rest.size() && !IsSpace(rest[j])) j++;
-    std::string_view token = rest.substr(i, j - i);
-    rest.remove_prefix(j);
-    return token;
-}
-
-// A decimal number within [low, high], nothing else in the token.
-bool ParseNumber(std::string_view token, long long low, long long high, long long& value) {
-    if (token.empty()) return false;
-    const char* end = token.data() + token.size();
-    auto [ptr, ec] = std::from_chars(token.data(), end, value);
-    return ec == std::errc() && ptr == end && value >= low && value <= high;
-}
 
 }  // namespace
 
