@@ -459,17 +459,25 @@ int RunMatch(const TMatchOptions& options, std::FILE* out, std::FILE* err) {
     return match.Play(err);
 }
 
+namespace {
+
+const char* const MATCH_USAGE =
+    "usage: quorl-engine match --engine \"CMD ...\" --engine \"CMD ...\" --games N --movetime MS\n"
+    "                          [--openings FILE] [--concurrency K] [--pgn OUT.pdn] [--shard K/N]\n"
+    "       quorl-engine match merge FILE.pdn ... [--pgn OUT.pdn]\n";
+
+}  // namespace
+
 int MatchCommand(int argc, const char* const* argv) {
     if (argc > 0 && std::string_view(argv[0]) == "merge") return MergeCommand(argc - 1, argv + 1);
+    if (argc == 1 && std::string_view(argv[0]) == "--help") {
+        std::fputs(MATCH_USAGE, stdout);
+        return 0;
+    }
     TMatchOptions options;
     std::string error;
     if (!ParseMatchOptions(argc, argv, options, error)) {
-        std::fprintf(stderr,
-                     "match: %s\nusage: quorl-engine match --engine \"CMD ...\" --engine \"CMD "
-                     "...\" --games N --movetime MS [--openings FILE] [--concurrency K] "
-                     "[--pgn OUT.pdn] [--shard K/N]\n"
-                     "       quorl-engine match merge FILE.pdn ... [--pgn OUT.pdn]\n",
-                     error.c_str());
+        std::fprintf(stderr, "match: %s\n%s", error.c_str(), MATCH_USAGE);
         return 2;
     }
     return RunMatch(options, stdout, stderr);

@@ -259,6 +259,11 @@ int MergeMatch(const std::vector<std::string>& files, const std::string& pdnPath
 }
 
 int MergeCommand(int argc, const char* const* argv) {
+    const char* usage = "usage: quorl-engine match merge FILE.pdn ... [--pgn OUT.pdn]\n";
+    if (argc == 1 && std::string_view(argv[0]) == "--help") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     std::vector<std::string> files;
     std::string pdnPath;
     for (int i = 0; i < argc; i++) {
@@ -277,7 +282,7 @@ int MergeCommand(int argc, const char* const* argv) {
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: quorl-engine match merge FILE.pdn ... [--pgn OUT.pdn]\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     return MergeMatch(files, pdnPath, stdout, stderr);

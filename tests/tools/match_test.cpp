@@ -666,4 +666,49 @@ TEST(MatchShards, MergeRefusesFilesThatAreNotOneWholeMatch) {
     for (const std::string& f : files) std::remove(f.c_str());
 }
 
+// The command's own help and its usage errors, as the program prints them.
+TEST(MatchCommand, HelpOnOutputUsageErrorsOnErrorWithStatus2) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // a text the standard output holds, or null for nothing
+        const char* err;
+    } cases[] = {
+        {{"match", "--help"}, 0, "usage: quorl-engine match --engine", nullptr},
+        {{"match", "merge", "--help"}, 0, "usage: quorl-engine match merge FILE.pdn", nullptr},
+        {{"match", "--games"}, 2, nullptr, "match: --games needs a value\nusage:"},
+        {{"match", "merge"}, 2, nullptr, "usage: quorl-engine match merge"},
+        {{"match", "merge", "a.pdn", "--bogus"}, 2, nullptr, "match merge: unknown option --bogus"},
+        {{"match", "merge", "a.pdn", "--pgn"}, 2, nullptr, "match merge: --pgn needs a value"},
+    };
+    for (const auto& c : cases) {
+        const std::string outPath = TempPath("cmd_out"), errPath = TempPath("cmd_err");
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), ENGINE);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, ENGINE.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const std::string out = ReadAll(outPath), err = ReadAll(errPath);
+        std::remove(outPath.c_str());
+        std::remove(errPath.c_str());
+        const std::string what = c.args[1] + (c.args.size() > 2 ? " " + c.args[2] : "");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << what << ": " << status;
+        EXPECT_NE(out.find(c.out ? c.out : ""), std::string::npos) << what << ": " << out;
+        EXPECT_EQ(out.empty(), c.out == nullptr) << what << ": " << out;
+        EXPECT_NE(err.find(c.err ? c.err : ""), std::string::npos) << what << ": " << err;
+        EXPECT_EQ(err.empty(), c.err == nullptr) << what << ": " << err;
+    }
+}
+
 }  // namespace
