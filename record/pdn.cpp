@@ -3,6 +3,7 @@
 #include <cctype>
 #include <fstream>
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@ namespace {
 const size_t MAX_SYMBOL = 64;
 const size_t MAX_TAG_TEXT = 4096;
 const size_t LINE_WIDTH = 79;
+const int END = -1;
 
 bool IsStartPosition(const int* board, TPlayer side) {
     int start[BOARD_SIZE];
@@ -34,7 +36,7 @@ bool IsStartPosition(const int* board, TPlayer side) {
     return side == BLACK;
 }
 
-// Collects tokens into lines no wider than LINE_WIDTH.
+// Collects tokens into lines no wider than LINE_WIDTH; a line comment ends its line.
 class TLineWriter {
   public:
     explicit TLineWriter(std::ostream& out) : out(out) {}
@@ -42,6 +44,7 @@ class TLineWriter {
         if (!line.empty() && line.size() + 1 + token.size() > LINE_WIDTH) Flush();
         if (!line.empty()) line += ' ';
         line += token;
+        if (token[0] == ';') Flush();
     }
     void Flush() {
         if (!line.empty()) out << line << '\n';
@@ -53,43 +56,44 @@ class TLineWriter {
     std::string line;
 };
 
-// The reading side
-// ---------------------------------------------------------------------
-
 bool IsResult(std::string_view s) {
     for (std::string_view r : {"*", "1-0", "0-1", "1/2-1/2", "2-0", "0-2", "1-1", "0-0"})
         if (s == r) return true;
     return false;
 }
 
+// The reading side
+// ---------------------------------------------------------------------
+
+// Reads one game from text at a given place; At() tells where it stopped.
 class TPdnReader {
   public:
-    explicit TPdnReader(std::istream& in) : in(in) {
+    TPdnReader(std::string_view text, size_t at, TPdnGame& game) : text(text), at(at), game(game) {
         TMoveGenerator.InitBoard(board);
-        for (int i = 0; i < BOARD_SIZE; i++) initialBoard[i] = board[i];
+        for (int i = 0; i < BOARD_SIZE; i++) game.initialBoard[i] = board[i];
+        game.notes.assign(1, {});
     }
 
     bool Read(std::string& error) {
-        SkipByteOrderMark();
-        if (badStart) return Fail(error);
         bool any = false;
         for (;;) {
             const int c = SkipSpace();
-            if (c == EOF) break;
+            if (c == END) break;
+            tokenAt = at;
             any = true;
             if (c == '[') {
-                // A tag after the moves starts the next game.
-                if (!moves.empty()) break;
-                in.get();
+                // A tag after the moves, or a tag read before, starts the next game.
+                if (!game.moves.empty() || RepeatsTag()) break;
+                at++;
                 if (!ReadTag()) return Fail(error);
             } else if (c == '{') {
-                if (!SkipComment()) return Fail(error);
+                if (!ReadComment()) return Fail(error);
             } else if (c == ';') {
-                SkipLine();
+                ReadLineComment();
             } else if (c == '(') {
-                if (!SkipVariation()) return Fail(error);
+                if (!ReadVariation()) return Fail(error);
             } else if (c == ')' || c == ']' || c == '}') {
-                in.get();
+                at++;
                 problem = std::string("unexpected '") + char(c) + "'";
                 return Fail(error);
             } else {
@@ -107,28 +111,19 @@ class TPdnReader {
         return true;
     }
 
-    void Store(Game& game) {
-        game.InitGame(initialBoard, initialSide);
-        for (std::vector<int>& m : moves) game.AddMove(m.data());
-    }
+    size_t At() const { return at; }
+    // Where the token that failed began.
+    size_t FailedAt() const { return tokenAt; }
+    // Whether anything but tags was read.
+    bool PastTags() const { return game.moves.size() > 0 || !game.notes[0].empty(); }
 
   private:
-    void SkipByteOrderMark() {
-        if (in.peek() != 0xEF) return;
-        in.get();
-        if (in.get() != 0xBB || in.get() != 0xBF) {
-            problem = "not a text file";
-            badStart = true;
-        }
-    }
+    int Peek() const { return at < text.size() ? (unsigned char)text[at] : END; }
+    int Get() { return at < text.size() ? (unsigned char)text[at++] : END; }
 
     int SkipSpace() {
-        int c = in.peek();
-        while (c != EOF && c <= ' ') {
-            in.get();
-            c = in.peek();
-        }
-        return c;
+        while (Peek() != END && Peek() <= ' ') at++;
+        return Peek();
     }
 
     bool Fail(std::string& error) {
@@ -137,13 +132,24 @@ class TPdnReader {
         return false;
     }
 
+    // A tag of a name this game already has: a game without moves went before.
+    bool RepeatsTag() const {
+        size_t end = at + 1;
+        while (end < text.size() && (std::isalnum((unsigned char)text[end]) || text[end] == '_'))
+            end++;
+        const std::string_view name = text.substr(at + 1, end - at - 1);
+        for (const TPdnTag& tag : game.tags)
+            if (tag.name == name) return true;
+        return false;
+    }
+
     bool ReadTag() {
         std::string name;
         int c = SkipSpace();
-        while (c != EOF && (std::isalnum(c) || c == '_')) {
+        while (c != END && (std::isalnum(c) || c == '_')) {
             if (name.size() == MAX_SYMBOL) break;
-            name += char(in.get());
-            c = in.peek();
+            name += char(Get());
+            c = Peek();
         }
         if (name.empty() || name.size() == MAX_SYMBOL) {
             problem = "malformed tag";
@@ -153,18 +159,18 @@ class TPdnReader {
             problem = "malformed tag " + name;
             return false;
         }
-        in.get();
+        at++;
         std::string value;
         for (;;) {
-            c = in.get();
-            if (c == EOF || c == '\n' || value.size() == MAX_TAG_TEXT) {
+            c = Get();
+            if (c == END || c == '\n' || value.size() == MAX_TAG_TEXT) {
                 problem = "unterminated tag " + name;
                 return false;
             }
             if (c == '"') break;
             if (c == '\\') {
-                c = in.get();
-                if (c == EOF) continue;
+                c = Get();
+                if (c == END) continue;
             }
             value += char(c);
         }
@@ -172,8 +178,10 @@ class TPdnReader {
             problem = "malformed tag " + name;
             return false;
         }
-        in.get();
-        return UseTag(name, value);
+        at++;
+        if (!UseTag(name, value)) return false;
+        game.tags.push_back({name, value});
+        return true;
     }
 
     bool UseTag(const std::string& name, const std::string& value) {
@@ -189,25 +197,34 @@ class TPdnReader {
                 problem = "bad FEN tag: " + why;
                 return false;
             }
-            for (int i = 0; i < BOARD_SIZE; i++) board[i] = initialBoard[i] = position.Board[i];
-            side = initialSide = position.Turn;
+            for (int i = 0; i < BOARD_SIZE; i++)
+                board[i] = game.initialBoard[i] = position.Board[i];
+            side = game.initialSide = position.Turn;
         }
         return true;
     }
 
-    // The rest of a line comment, up to and including its line end.
-    void SkipLine() {
-        for (int d = in.get(); d != EOF && d != '\n';) d = in.get();
+    void Note(size_t from) { game.notes.back().emplace_back(text.substr(from, at - from)); }
+
+    // A line comment runs to its line's end; the line end is not part of it.
+    void ReadLineComment() {
+        const size_t from = at;
+        while (Peek() != END && Peek() != '\n') at++;
+        size_t end = at;
+        if (end > from && text[end - 1] == '\r') end--;
+        game.notes.back().emplace_back(text.substr(from, end - from));
     }
 
-    bool SkipComment() {
-        in.get();
-        return SkipCommentBody();
+    bool ReadComment() {
+        const size_t from = at++;
+        if (!SkipCommentBody()) return false;
+        Note(from);
+        return true;
     }
 
     bool SkipCommentBody() {
-        for (int c = in.get(); c != '}'; c = in.get()) {
-            if (c == EOF) {
+        for (int c = Get(); c != '}'; c = Get()) {
+            if (c == END) {
                 problem = "unterminated comment";
                 return false;
             }
@@ -215,12 +232,20 @@ class TPdnReader {
         return true;
     }
 
-    // Variations are other lines of play; only the main line is kept.
-    bool SkipVariation() {
+    void SkipLine() {
+        for (int d = Get(); d != END && d != '\n';) d = Get();
+    }
+
+    // Variations are other lines of play: kept as they stood, not played.
+    bool ReadVariation() {
+        const size_t from = at;
         int depth = 0;
-        for (int c = in.get(); c != EOF; c = in.get()) {
+        for (int c = Get(); c != END; c = Get()) {
             if (c == '(') depth++;
-            if (c == ')' && --depth == 0) return true;
+            if (c == ')' && --depth == 0) {
+                Note(from);
+                return true;
+            }
             if (c == '{' && !SkipCommentBody()) return false;
             if (c == ';') SkipLine();
         }
@@ -229,14 +254,14 @@ class TPdnReader {
     }
 
     bool ReadSymbol(std::string& symbol) {
-        for (int c = in.peek(); c != EOF && c > ' '; c = in.peek()) {
+        for (int c = Peek(); c != END && c > ' '; c = Peek()) {
             if (c == '[' || c == ']' || c == '{' || c == '}' || c == '(' || c == ')' || c == ';')
                 break;
             if (symbol.size() == MAX_SYMBOL) {
                 problem = "malformed move '" + Printable(symbol) + "...'";
                 return false;
             }
-            symbol += char(in.get());
+            symbol += char(Get());
         }
         return true;
     }
@@ -245,10 +270,14 @@ class TPdnReader {
     // annotation glyph or a move.
     bool TakeSymbol(std::string_view symbol, bool& end) {
         if (IsResult(symbol)) {
+            game.result = std::string(symbol);
             end = true;
             return true;
         }
-        if (symbol[0] == '$') return true;
+        if (symbol[0] == '$') {
+            game.notes.back().emplace_back(symbol);
+            return true;
+        }
         size_t digits = 0;
         while (digits < symbol.size() && symbol[digits] >= '0' && symbol[digits] <= '9') digits++;
         size_t dots = digits;
@@ -283,67 +312,292 @@ class TPdnReader {
         }
         std::vector<int> move(found, found + MoveLength(found) + 1);
         TMoveGenerator.MakeMove(move.data(), board);
-        moves.push_back(std::move(move));
+        game.moves.push_back(std::move(move));
+        game.written.emplace_back(symbol);
+        game.notes.emplace_back();
         if (side == WHITE) number++;
         side = Other(side);
         return true;
     }
 
-    std::istream& in;
+    std::string_view text;
+    size_t at;
+    size_t tokenAt = 0;
+    TPdnGame& game;
     TMoveList list;
     int board[BOARD_SIZE];
     TPlayer side = BLACK;
-    int initialBoard[BOARD_SIZE];
-    TPlayer initialSide = BLACK;
-    std::vector<std::vector<int>> moves;
     int number = 1;
     std::string shown;    // the move being read, for the report
     std::string problem;  // what went wrong
-    bool badStart = false;
 };
 
-}  // namespace
+// A byte order mark at the start is skipped; a broken one is no text file.
+bool SkipByteOrderMark(std::string_view text, size_t& at) {
+    if (text.empty() || (unsigned char)text[0] != 0xEF) return true;
+    if (text.size() < 3 || (unsigned char)text[1] != 0xBB || (unsigned char)text[2] != 0xBF)
+        return false;
+    at = 3;
+    return true;
+}
 
-void WritePdn(const Game& game, std::ostream& out) {
-    out << "[Event \"?\"]\n"
-        << "[Site \"?\"]\n"
-        << "[Date \"????.??.??\"]\n"
-        << "[Round \"?\"]\n"
-        << "[White \"?\"]\n"
-        << "[Black \"?\"]\n"
-        << "[Result \"*\"]\n"
-        << "[GameType \"21\"]\n";
-    if (!IsStartPosition(game.initialBoard, game.initialSide)) {
+// Where reading goes on after a game that failed at `from`: the next line that starts with a
+// tag, once the failed game's own tags (when it failed among them) and moves are behind.
+size_t NextGameAfter(std::string_view text, size_t from, bool pastTags) {
+    size_t at = text.find('\n', from);
+    while (at != std::string_view::npos) {
+        at++;
+        size_t first = at;
+        while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) first++;
+        if (first < text.size() && text[first] == '[') {
+            if (pastTags) return at;
+        } else if (first < text.size() && text[first] > ' ') {
+            pastTags = true;
+        }
+        at = text.find('\n', at);
+    }
+    return text.size();
+}
+
+// The writing side
+// ---------------------------------------------------------------------
+
+// The usual tags first, in their usual order, then the position and the rest as read.
+void WriteTags(std::ostream& out, const std::vector<TPdnTag>& tags, const std::string& result,
+               const int* initialBoard, TPlayer initialSide) {
+    auto value = [&tags](std::string_view name, const char* unknown) {
+        for (const TPdnTag& tag : tags)
+            if (tag.name == name) return tag.value;
+        return std::string(unknown);
+    };
+    auto write = [&out](std::string_view name, const std::string& v) {
+        out << '[' << name << " \"";
+        for (const char c : v) {
+            if (c == '"' || c == '\\') out << '\\';
+            out << c;
+        }
+        out << "\"]\n";
+    };
+    static const std::string_view ROSTER[] = {"Event", "Site", "Date", "Round", "White", "Black"};
+    for (std::string_view name : ROSTER)
+        write(name, value(name, name == "Date" ? "????.??.??" : "?"));
+    write("Result", result);
+    write("GameType", value("GameType", "21"));
+    if (!IsStartPosition(initialBoard, initialSide)) {
         TPosition position;
-        for (int i = 0; i < BOARD_SIZE; i++) position.Board[i] = game.initialBoard[i];
-        position.Turn = game.initialSide;
-        out << "[FEN \"" << FormatFen(position) << "\"]\n";
+        for (int i = 0; i < BOARD_SIZE; i++) position.Board[i] = initialBoard[i];
+        position.Turn = initialSide;
+        write("FEN", FormatFen(position));
+    }
+    for (const TPdnTag& tag : tags) {
+        bool known = tag.name == "Result" || tag.name == "GameType" || tag.name == "FEN";
+        for (std::string_view name : ROSTER) known = known || tag.name == name;
+        if (!known) write(tag.name, tag.value);
     }
     out << '\n';
+}
 
-    // A move number stays on the line of its move.
-    TLineWriter lines(out);
-    TPlayer side = game.initialSide;
+// The result to write: decided by the final position, else the one read, else unknown.
+std::string ResultOf(const int* finalBoard, TPlayer finalSide, const std::string* read) {
+    const std::string decided = DecidedResult(finalBoard, finalSide);
+    if (!decided.empty()) return decided;
+    if (read != nullptr && IsResult(*read)) return *read;
+    return "*";
+}
+
+// The moves numbered; a White move after notes gets its number again, "12...".
+void WriteMoves(TLineWriter& lines, TPlayer side, size_t count,
+                std::string (*text)(const void*, size_t), const void* context,
+                const std::vector<std::vector<std::string>>* notes) {
+    auto addNotes = [&](size_t i) {
+        if (notes == nullptr || i >= notes->size()) return false;
+        for (const std::string& note : (*notes)[i]) lines.Add(note);
+        return !(*notes)[i].empty();
+    };
+    bool noted = addNotes(0);
     int number = 1;
-    const GameNode* node = game.head->next;
-    for (int i = 0; i < game.moveCount && node != nullptr; i++, node = node->next) {
-        std::string token = FullMoveText(node->move);
+    for (size_t i = 0; i < count; i++) {
+        std::string token = text(context, i);
         if (side == BLACK)
             token = std::to_string(number) + ". " + token;
-        else if (i == 0)
-            token = "1... " + token;
+        else if (i == 0 || noted)
+            token = std::to_string(number) + "... " + token;
         lines.Add(token);
+        noted = addNotes(i + 1);
         if (side == WHITE) number++;
         side = Other(side);
     }
-    lines.Add("*");
+}
+
+}  // namespace
+
+TPdnGame::TPdnGame() : notes(1) {
+    TMoveGenerator.InitBoard(initialBoard);
+}
+
+const std::string* TPdnGame::Tag(std::string_view name) const {
+    for (const TPdnTag& tag : tags)
+        if (tag.name == name) return &tag.value;
+    return nullptr;
+}
+
+void TPdnGame::SetTag(const std::string& name, const std::string& value) {
+    for (TPdnTag& tag : tags)
+        if (tag.name == name) {
+            tag.value = value;
+            return;
+        }
+    tags.push_back({name, value});
+}
+
+void TPdnGame::FinalPosition(int* board, TPlayer& side) const {
+    for (int i = 0; i < BOARD_SIZE; i++) board[i] = initialBoard[i];
+    side = initialSide;
+    for (const std::vector<int>& m : moves) {
+        TMoveGenerator.MakeMove(m.data(), board);
+        side = Other(side);
+    }
+}
+
+void TPdnGame::Store(Game& game) const {
+    int board[BOARD_SIZE];
+    for (int i = 0; i < BOARD_SIZE; i++) board[i] = initialBoard[i];
+    game.InitGame(board, initialSide);
+    for (const std::vector<int>& m : moves) {
+        std::vector<int> copy = m;
+        game.AddMove(copy.data());
+    }
+}
+
+std::string DecidedResult(const int* board, TPlayer side) {
+    int copy[BOARD_SIZE];
+    for (int i = 0; i < BOARD_SIZE; i++) copy[i] = board[i];
+    TMoveList list;
+    TMoveGenerator.MakeMoveList(copy, side, &list);
+    if (list.NumMoves > 0) return "";
+    return side == WHITE ? "1-0" : "0-1";
+}
+
+void WritePdn(const Game& game, std::ostream& out, const std::vector<TPdnTag>& tags) {
+    std::vector<const int*> moves;
+    int board[BOARD_SIZE];
+    for (int i = 0; i < BOARD_SIZE; i++) board[i] = game.initialBoard[i];
+    TPlayer side = game.initialSide;
+    const GameNode* node = game.head->next;
+    for (int i = 0; i < game.moveCount && node != nullptr; i++, node = node->next) {
+        moves.push_back(node->move);
+        TMoveGenerator.MakeMove(node->move, board);
+        side = Other(side);
+    }
+    const std::string* read = nullptr;
+    for (const TPdnTag& tag : tags)
+        if (tag.name == "Result") read = &tag.value;
+    const std::string result = ResultOf(board, side, read);
+    WriteTags(out, tags, result, game.initialBoard, game.initialSide);
+
+    // A move number stays on the line of its move.
+    TLineWriter lines(out);
+    WriteMoves(
+        lines, game.initialSide, moves.size(),
+        [](const void* context, size_t i) {
+            return FullMoveText((*static_cast<const std::vector<const int*>*>(context))[i]);
+        },
+        &moves, nullptr);
+    lines.Add(result);
     lines.Flush();
 }
 
+void WritePdnGame(const TPdnGame& game, std::ostream& out) {
+    int board[BOARD_SIZE];
+    TPlayer side;
+    game.FinalPosition(board, side);
+    const std::string* read = game.Tag("Result");
+    if (read == nullptr || !IsResult(*read) || *read == "*") read = &game.result;
+    const std::string result = ResultOf(board, side, read);
+    WriteTags(out, game.tags, result, game.initialBoard, game.initialSide);
+
+    TLineWriter lines(out);
+    WriteMoves(
+        lines, game.initialSide, game.moves.size(),
+        [](const void* context, size_t i) {
+            const TPdnGame& g = *static_cast<const TPdnGame*>(context);
+            return i < g.written.size() && !g.written[i].empty() ? g.written[i]
+                                                                 : FullMoveText(g.moves[i].data());
+        },
+        &game, &game.notes);
+    lines.Add(result);
+    lines.Flush();
+}
+
+bool ReadPdn(std::istream& in, TPdnGame& game, std::string& error) {
+    const std::streampos start = in.tellg();
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    game = TPdnGame();
+    game.number = 1;
+    size_t at = 0;
+    if (!SkipByteOrderMark(text, at)) {
+        error = "move 1 (Black): not a text file";
+        return false;
+    }
+    TPdnReader reader(text, at, game);
+    const bool read = reader.Read(error);
+    game.text = text.substr(at, reader.At() - at);
+    // The rest is the next game's; a stream that cannot seek has nothing more to give anyway.
+    in.clear();
+    if (start != std::streampos(-1)) in.seekg(start + std::streamoff(reader.At()));
+    return read;
+}
+
 bool ReadPdn(std::istream& in, Game& game, std::string& error) {
-    TPdnReader reader(in);
-    if (!reader.Read(error)) return false;
-    reader.Store(game);
+    TPdnGame read;
+    if (!ReadPdn(in, read, error)) return false;
+    read.Store(game);
+    return true;
+}
+
+std::vector<TPdnGame> ReadPdnGames(std::string_view text) {
+    std::vector<TPdnGame> games;
+    size_t at = 0;
+    const bool textFile = SkipByteOrderMark(text, at);
+    for (;;) {
+        while (at < text.size() && (unsigned char)text[at] <= ' ') at++;
+        if (at >= text.size()) break;
+        TPdnGame game;
+        game.number = int(games.size()) + 1;
+        const size_t from = at;
+        if (!textFile) {
+            game.error = "move 1 (Black): not a text file";
+            at = text.size();
+        } else {
+            TPdnReader reader(text, at, game);
+            if (reader.Read(game.error)) {
+                at = reader.At();
+            } else {
+                at = NextGameAfter(text, reader.FailedAt(), reader.PastTags());
+                // Only the text read and the reason stay of a game that failed.
+                const std::string why = game.error;
+                game = TPdnGame();
+                game.number = int(games.size()) + 1;
+                game.error = why;
+            }
+        }
+        game.text = std::string(text.substr(from, at - from));
+        games.push_back(std::move(game));
+    }
+    return games;
+}
+
+bool ReadTextFile(const char* path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::string(path) + ": cannot open the file";
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) {
+        error = std::string(path) + ": cannot read the file";
+        return false;
+    }
     return true;
 }
 
@@ -368,23 +622,74 @@ int PdnExport(const char* qrlPath, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int PdnImport(const char* pdnPath, const char* qrlOut, std::ostream& err) {
-    std::ifstream in(pdnPath, std::ios::binary);
-    if (!in) {
-        err << pdnPath << ": cannot open the file\n";
+int PdnList(const char* pdnPath, std::ostream& out, std::ostream& err) {
+    std::string text, why;
+    if (!ReadTextFile(pdnPath, text, why)) {
+        err << why << '\n';
+        return 1;
+    }
+    const std::vector<TPdnGame> games = ReadPdnGames(text);
+    if (games.empty()) {
+        err << pdnPath << ": no game in the file\n";
+        return 1;
+    }
+    int failed = 0;
+    for (const TPdnGame& game : games) {
+        if (!game.error.empty()) {
+            err << pdnPath << ": game " << game.number << ": " << game.error << '\n';
+            failed++;
+            continue;
+        }
+        auto tag = [&game](const char* name) {
+            const std::string* v = game.Tag(name);
+            return v == nullptr ? std::string("?") : Printable(*v);
+        };
+        int board[BOARD_SIZE];
+        TPlayer side;
+        game.FinalPosition(board, side);
+        const std::string* result = game.Tag("Result");
+        if (result == nullptr || !IsResult(*result) || *result == "*") result = &game.result;
+        out << game.number << '\t' << tag("Black") << " - " << tag("White") << '\t' << tag("Event")
+            << '\t' << tag("Date") << '\t' << ResultOf(board, side, result) << '\t'
+            << game.moves.size() << '\n';
+    }
+    out.flush();
+    if (!out) {
+        err << "cannot write the list\n";
+        return 1;
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+int PdnImport(const char* pdnPath, const char* qrlOut, std::ostream& err, int gameNumber) {
+    std::string text, why;
+    if (!ReadTextFile(pdnPath, text, why)) {
+        err << why << '\n';
+        return 1;
+    }
+    const std::vector<TPdnGame> games = ReadPdnGames(text);
+    if (games.empty()) {
+        err << pdnPath << ": move 1 (Black): no game in the file; nothing written\n";
+        return 1;
+    }
+    if (gameNumber < 1 || size_t(gameNumber) > games.size()) {
+        err << pdnPath << ": no game " << gameNumber << ", the file holds " << games.size()
+            << "; nothing written\n";
+        return 1;
+    }
+    const TPdnGame& read = games[size_t(gameNumber) - 1];
+    if (!read.error.empty()) {
+        err << pdnPath << ": "
+            << (games.size() > 1 ? "game " + std::to_string(gameNumber) + ": " : "") << read.error
+            << "; nothing written\n";
         return 1;
     }
     Game game;
-    std::string error;
-    if (!ReadPdn(in, game, error)) {
-        err << pdnPath << ": " << error << "; nothing written\n";
-        return 1;
-    }
+    read.Store(game);
     // The file is made whole in memory and written safely, so that a failed write never spoils
     // a file that was there before.
     std::ostringstream bytes(std::ios::binary);
     bytes << game;
-    std::string why;
     if (!SafeWriteFile(qrlOut, bytes.str(), &why)) {
         err << why << "; nothing written\n";
         return 1;

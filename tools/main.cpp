@@ -31,10 +31,15 @@ int main(int argc, char** argv) {
     // The protocol's bench with no input: it runs to its end, or stops when the output goes.
     if (std::strcmp(command, "bench") == 0 && argc == 2)
         return RunSession(-1, stdout, nullptr, "bench");
-    if ((std::strcmp(command, "pdn") == 0 && argc == 3) ||
-        (std::strcmp(command, "qrl") == 0 && argc == 4)) {
-        if (command[0] == 'p') return PdnExport(argv[2], std::cout, std::cerr);
+    if (std::strcmp(command, "pdn") == 0 && argc == 3)
+        return PdnExport(argv[2], std::cout, std::cerr);
+    if (std::strcmp(command, "pdn") == 0 && argc == 4 && std::strcmp(argv[2], "--list") == 0)
+        return PdnList(argv[3], std::cout, std::cerr);
+    if (std::strcmp(command, "qrl") == 0 && argc == 4)
         return PdnImport(argv[2], argv[3], std::cerr);
-    }
+    int gameNumber = 0;
+    if (std::strcmp(command, "qrl") == 0 && argc == 6 && std::strcmp(argv[4], "--game") == 0 &&
+        ParseOption(argv[5], 1, 1 << 30, gameNumber))
+        return PdnImport(argv[2], argv[3], std::cerr, gameNumber);
     return Usage(stderr);
 }

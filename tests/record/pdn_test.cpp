@@ -435,4 +435,248 @@ TEST_F(PdnFiles, ImportedFileReadsBackInTheRecord) {
     EXPECT_EQ(Board(b), TestBoard({{24, WKING}}).snapshot());
 }
 
+// The moves of a game as read, as the short text.
+std::vector<std::string> Texts(const TPdnGame& game) {
+    Game record;
+    game.Store(record);
+    return Texts(record);
+}
+
+TEST(PdnCollection, ReadsEveryGameAndReportsEachOneThatFails) {
+    struct Expect {
+        std::string error;  // start of the reason; empty for a game read
+        std::vector<std::string> moves;
+        std::string event;  // the Event tag; empty for none
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<Expect> games;
+    };
+    const Case cases[] = {
+        {"one game", "[Event \"a\"]\n\n1. 11-15 23-19 *\n", {{"", {"11-15", "23-19"}, "a"}}},
+        {"several games",
+         "[Event \"a\"]\n[Black \"x\"]\n\n1. 11-15 1-0\n\n[Event \"b\"]\n\n1. 12-16 0-1\n\n"
+         "[Event \"c\"]\n1. 9-13 22-18 *",
+         {{"", {"11-15"}, "a"}, {"", {"12-16"}, "b"}, {"", {"9-13", "22-18"}, "c"}}},
+        {"games without tags, each ended by its result",
+         "1. 11-15 *\n1. 12-16 23-19 1/2-1/2\n1. 9-13 *\n",
+         {{"", {"11-15"}, ""}, {"", {"12-16", "23-19"}, ""}, {"", {"9-13"}, ""}}},
+        {"games without results, each started by its tags",
+         "[Event \"a\"]\n1. 11-15\n[Event \"b\"]\n1. 12-16\n",
+         {{"", {"11-15"}, "a"}, {"", {"12-16"}, "b"}}},
+        {"a broken move among good games",
+         "[Event \"a\"]\n1. 11-15 *\n\n[Event \"b\"]\n1. 11-15 23-19\n2. 15-22 24-20 *\n\n"
+         "[Event \"c\"]\n1. 10-14 *\n",
+         {{"", {"11-15"}, "a"},
+          {"move 2 (Black) 15-22: illegal move", {}, ""},
+          {"", {"10-14"}, "c"}}},
+        {"a broken tag among good games",
+         "[Event \"a\"]\n1. 11-15 *\n\n[Event \"b\"]\n[Date 1999]\n[Round \"2\"]\n1. 12-16 *\n\n"
+         "[Event \"c\"]\n1. 10-14 *\n",
+         {{"", {"11-15"}, "a"},
+          {"move 1 (Black): malformed tag Date", {}, ""},
+          {"", {"10-14"}, "c"}}},
+        {"a comment never closed swallows no other game",
+         "[Event \"a\"]\n1. 11-15 {oops\n\n[Event \"b\"]\n1. 12-16 *\n",
+         {{"move 1 (White): unterminated comment", {}, ""}, {"", {"12-16"}, "b"}}},
+        {"another game type among checkers games",
+         "[GameType \"20\"]\n1. 32-28 *\n[GameType \"21\"]\n1. 9-13 *\n",
+         {{"move 1 (Black): not a checkers game", {}, ""}, {"", {"9-13"}, ""}}},
+        {"a game of tags only before another",
+         "[Event \"a\"]\n\n[Event \"b\"]\n1. 11-15 *\n",
+         {{"", {}, "a"}, {"", {"11-15"}, "b"}}},
+        {"a byte order mark and line ends of two bytes",
+         "\xEF\xBB\xBF[Event \"a\"]\r\n1. 11-15 *\r\n\r\n[Event \"b\"]\r\n1. 9-13 *\r\n",
+         {{"", {"11-15"}, "a"}, {"", {"9-13"}, "b"}}},
+        {"an empty file", "", {}},
+        {"only blanks", " \n\r\n\t", {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<TPdnGame> games = ReadPdnGames(c.text);
+        ASSERT_EQ(games.size(), c.games.size()) << c.name;
+        for (size_t i = 0; i < games.size(); i++) {
+            const TPdnGame& game = games[i];
+            const Expect& e = c.games[i];
+            EXPECT_EQ(game.number, int(i) + 1) << c.name;
+            EXPECT_EQ(game.error.substr(0, e.error.size()), e.error)
+                << c.name << ", game " << i + 1;
+            EXPECT_EQ(game.error.empty(), e.error.empty()) << c.name << ", game " << i + 1;
+            EXPECT_EQ(Texts(game), e.moves) << c.name << ", game " << i + 1;
+            const std::string* event = game.Tag("Event");
+            EXPECT_EQ(event == nullptr ? "" : *event, e.event) << c.name << ", game " << i + 1;
+            EXPECT_NE(game.text.find_first_not_of(" \r\n\t"), std::string::npos) << c.name;
+        }
+    }
+}
+
+// A game's text in its file is kept whole, so that a collection written back from the texts
+// read is the file again, up to the blanks between games.
+TEST(PdnCollection, TheGamesTextsMakeUpTheFile) {
+    const std::string file =
+        "[Event \"a\"]\n1. 11-15 {x} *\n\n[Event \"b\"]\n1. 11-15 23-19\n2. 15-22 *\n\n"
+        "[Event \"c\"]\n1. 10-14 ; end\n*\n";
+    std::string joined;
+    for (const TPdnGame& game : ReadPdnGames(file)) joined += game.text;
+    std::string squeezed;
+    for (const char c : file)
+        if (c != '\n') squeezed += c;
+    std::string joinedSqueezed;
+    for (const char c : joined)
+        if (c != '\n') joinedSqueezed += c;
+    EXPECT_EQ(joinedSqueezed, squeezed);
+}
+
+TEST(PdnCollection, TagsCommentsVariationsAndGlyphsAreWrittenBack) {
+    const std::string text =
+        "[Event \"Club \\\"open\\\"\"]\n[Site \"Hall\"]\n[Date \"1998.05.02\"]\n[Round \"3\"]\n"
+        "[White \"Jones\"]\n[Black \"Smith\"]\n[Result \"1/2-1/2\"]\n[Annotator \"me\"]\n\n"
+        "{before} 1. 11-15! {good} (1. 9-13 {other} 22-18) 23-19 $2 2. 8-11 ; a line comment\n"
+        "22-17 1/2-1/2\n";
+    std::istringstream in(text);
+    TPdnGame game;
+    std::string error;
+    ASSERT_TRUE(ReadPdn(in, game, error)) << error;
+    EXPECT_EQ(game.written, (std::vector<std::string>{"11-15!", "23-19", "8-11", "22-17"}));
+    EXPECT_EQ(game.notes,
+              (std::vector<std::vector<std::string>>{{"{before}"},
+                                                     {"{good}", "(1. 9-13 {other} 22-18)"},
+                                                     {"$2"},
+                                                     {"; a line comment"},
+                                                     {}}));
+    EXPECT_EQ(game.result, "1/2-1/2");
+
+    std::ostringstream out;
+    WritePdnGame(game, out);
+    EXPECT_EQ(out.str(),
+              "[Event \"Club \\\"open\\\"\"]\n[Site \"Hall\"]\n[Date \"1998.05.02\"]\n"
+              "[Round \"3\"]\n[White \"Jones\"]\n[Black \"Smith\"]\n[Result \"1/2-1/2\"]\n"
+              "[GameType \"21\"]\n[Annotator \"me\"]\n\n"
+              "{before} 1. 11-15! {good} (1. 9-13 {other} 22-18) 1... 23-19 $2 2. 8-11\n"
+              "; a line comment\n2... 22-17 1/2-1/2\n");
+
+    // Read again, the same game; written again, the same text.
+    std::istringstream again(out.str());
+    TPdnGame second;
+    ASSERT_TRUE(ReadPdn(again, second, error)) << error;
+    EXPECT_EQ(second.moves, game.moves);
+    EXPECT_EQ(second.notes, game.notes);
+    EXPECT_EQ(second.written, game.written);
+    std::ostringstream out2;
+    WritePdnGame(second, out2);
+    EXPECT_EQ(out2.str(), out.str());
+
+    // The record's writer keeps the tags too.
+    Game record;
+    game.Store(record);
+    std::ostringstream plain;
+    WritePdn(record, plain, game.tags);
+    EXPECT_EQ(plain.str(),
+              "[Event \"Club \\\"open\\\"\"]\n[Site \"Hall\"]\n[Date \"1998.05.02\"]\n"
+              "[Round \"3\"]\n[White \"Jones\"]\n[Black \"Smith\"]\n[Result \"1/2-1/2\"]\n"
+              "[GameType \"21\"]\n[Annotator \"me\"]\n\n1. 11-15 23-19 2. 8-11 22-17 1/2-1/2\n");
+}
+
+TEST(PdnResult, AGameWhoseSideToMoveCannotMoveIsWonByTheOther) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* result;
+        // What the record's writer makes of it with the tags read: the marker after the moves
+        // is no tag.
+        const char* recordResult = nullptr;
+    };
+    const Case cases[] = {
+        {"White has no piece left", "[FEN \"B:W18:B14\"]\n1. 14x23 *", "1-0"},
+        {"Black has no piece left", "[FEN \"W:W18:B14\"]\n1... 18x9 *", "0-1"},
+        {"White is blocked", "[FEN \"B:W29:B21,22\"]\n1. 21-25 *", "1-0"},
+        {"the game goes on", "1. 11-15 *", "*"},
+        {"the game goes on, its result read is kept", "[Result \"1/2-1/2\"]\n1. 11-15 *",
+         "1/2-1/2"},
+        {"a result only after the moves", "1. 11-15 0-1", "0-1", "*"},
+        {"the final position overrules a result read",
+         "[Result \"0-1\"]\n[FEN \"B:W18:B14\"]\n"
+         "1. 14x23 0-1",
+         "1-0"},
+        {"a result tag that is no result", "[Result \"won\"]\n1. 11-15 *", "*"},
+        {"no moves, the side to move blocked", "[FEN \"W:W29:B21,22,25\"]\n*", "1-0"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        TPdnGame game;
+        std::string error;
+        ASSERT_TRUE(ReadPdn(in, game, error)) << c.name << ": " << error;
+        std::string tag = std::string("[Result \"") + c.result + "\"]\n";
+        std::string end = std::string(" ") + c.result + "\n";
+
+        std::ostringstream kept;
+        WritePdnGame(game, kept);
+        EXPECT_NE(kept.str().find(tag), std::string::npos) << c.name << "\n" << kept.str();
+        EXPECT_EQ(kept.str().substr(kept.str().size() - end.size() + 1), end.substr(1))
+            << c.name << "\n"
+            << kept.str();
+
+        const std::string recordResult = c.recordResult ? c.recordResult : c.result;
+        tag = "[Result \"" + recordResult + "\"]\n";
+        end = " " + recordResult + "\n";
+        Game record;
+        game.Store(record);
+        std::ostringstream plain;
+        WritePdn(record, plain, game.tags);
+        EXPECT_NE(plain.str().find(tag), std::string::npos) << c.name << "\n" << plain.str();
+        EXPECT_EQ(plain.str().substr(plain.str().size() - end.size() + 1), end.substr(1))
+            << c.name << "\n"
+            << plain.str();
+    }
+}
+
+TEST_F(PdnFiles, ListsEveryGameAndConvertsTheOneAskedFor) {
+    WriteFile("games.pdn",
+              "[Event \"Open\"]\n[Date \"1998.05.02\"]\n[Black \"Smith\"]\n[White \"Jones\"]\n"
+              "[Result \"1/2-1/2\"]\n1. 11-15 23-19 1/2-1/2\n\n"
+              "[Event \"Open\"]\n1. 11-15 23-19 2. 15-22 *\n\n"
+              "[FEN \"B:W18:B14\"]\n1. 14x23 *\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(PdnList(Path("games.pdn").c_str(), out, err), 1);
+    EXPECT_EQ(out.str(),
+              "1\tSmith - Jones\tOpen\t1998.05.02\t1/2-1/2\t2\n"
+              "3\t? - ?\t?\t?\t1-0\t1\n");
+    EXPECT_EQ(err.str(), Path("games.pdn") + ": game 2: move 2 (Black) 15-22: illegal move\n");
+
+    err.str("");
+    ASSERT_EQ(PdnImport(Path("games.pdn").c_str(), Path("3.qrl").c_str(), err, 3), 0) << err.str();
+    std::ifstream in(Path("3.qrl"), std::ios::binary);
+    Game game;
+    ASSERT_TRUE(ReadGameFile(in, game));
+    EXPECT_EQ(Moves(game), (std::vector<std::vector<int>>{{30, 25, 20}}));
+
+    struct Bad {
+        int number;
+        const char* error;
+    };
+    for (const Bad& bad : {Bad{2, "game 2: move 2 (Black) 15-22: illegal move; nothing written"},
+                           Bad{4, "no game 4, the file holds 3; nothing written"},
+                           Bad{0, "no game 0, the file holds 3; nothing written"}}) {
+        err.str("");
+        EXPECT_EQ(PdnImport(Path("games.pdn").c_str(), Path("bad.qrl").c_str(), err, bad.number),
+                  1);
+        EXPECT_EQ(err.str(), Path("games.pdn") + ": " + bad.error + "\n");
+        EXPECT_FALSE(std::filesystem::exists(Path("bad.qrl")));
+    }
+
+    WriteFile("good.pdn", "1. 11-15 *\n1. 9-13 *\n");
+    out.str("");
+    err.str("");
+    EXPECT_EQ(PdnList(Path("good.pdn").c_str(), out, err), 0);
+    EXPECT_EQ(out.str(), "1\t? - ?\t?\t?\t*\t1\n2\t? - ?\t?\t?\t*\t1\n");
+    EXPECT_EQ(err.str(), "");
+
+    WriteFile("empty.pdn", "\n");
+    for (const char* name : {"empty.pdn", "none.pdn"}) {
+        err.str("");
+        EXPECT_EQ(PdnList(Path(name).c_str(), out, err), 1) << name;
+        EXPECT_NE(err.str().find(name), std::string::npos) << err.str();
+    }
+}
+
 }  // namespace
