@@ -75,6 +75,7 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
     if (root.NumMoves == 1) {
         PrintMoveInfo(TMoveInfo{0, root.Moves[0], false, 0.0f}, true);
         CopyMoveOut(moveOut, root.Moves[0]);
+        resultScore = 0;
         return;
     }
 
@@ -92,6 +93,7 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
     TMoveInfo info = AlphaBeta0(copy, 2 * ONE_PLY, player);
     PrintMoveInfo(info, false);
     CopyMoveOut(moveOut, info.move);
+    resultScore = info.score;
     Host.MoveReady->store(true);
 
     iterDepth = 9;
@@ -118,6 +120,7 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
         if (StopRequested()) break;
         WriteReport(info, true);
         CopyMoveOut(moveOut, info.move);
+        resultScore = info.score;
         completedDepth = iterDepth;
         KeepCompleted(info);
         iterDepth += 2;

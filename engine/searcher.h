@@ -119,6 +119,9 @@ class TSearcher {
     // The last iteration completed (0 for none) and its result. The move is kept by value:
     // the next iteration refills (and reorders) the root list the result pointed into.
     int completedDepth = 0;
+    // Score of the move the last GetComputerMoveHash chose, for the side to move at its root
+    // (0 for an only move, which is not searched).
+    int resultScore = 0;
     TMoveInfo completedInfo{};
     int completedMove[MOVE_BUFFER_LENGTH] = {};
 

@@ -141,4 +141,5 @@ void TSearchThreads::Finish(class TSearcher& main, int* moveOut) {
     main.iterDepth = best->completedDepth;
     main.WriteReport(best->completedInfo, true);
     main.completedDepth = best->completedDepth;
+    main.resultScore = best->completedInfo.score;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "annotate.h"
 #include "commandline.h"
 #include "egdbtool.h"
 #include "match.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     // The protocol's bench with no input: it runs to its end, or stops when the output goes.
     if (std::strcmp(command, "bench") == 0 && argc == 2)
         return RunSession(-1, stdout, nullptr, "bench");
+    if (std::strcmp(command, "annotate") == 0) return AnnotateCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "pdn") == 0 && argc == 3)
         return PdnExport(argv[2], std::cout, std::cerr);
     if (std::strcmp(command, "pdn") == 0 && argc == 4 && std::strcmp(argv[2], "--list") == 0)

@@ -1,6 +1,7 @@
 // Fuzz target for the PDN reader: whatever the text, reading must stay inside its storage, a
 // refused text must leave the record as it was with a printable reason, and an accepted game
-// must come back the same through PDN and through the game file.
+// must come back the same through PDN and through the game file; so must every game of the
+// text read as a collection.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +48,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     game.InitGame(before, WHITE);
     int move[] = {24, 28, 0};
     game.AddMove(move);
+
+    // The collection: each game read comes back the same through PDN, notes and all; each
+    // one refused says why in printable text.
+    for (const TPdnGame& read : ReadPdnGames(text)) {
+        if (!read.error.empty()) {
+            for (const char c : read.error) Check(c >= 0x20 && c < 0x7f);
+            continue;
+        }
+        std::ostringstream written;
+        WritePdnGame(read, written);
+        std::istringstream writtenIn(written.str());
+        TPdnGame again;
+        std::string why;
+        Check(ReadPdn(writtenIn, again, why));
+        Check(again.moves == read.moves && again.notes == read.notes);
+    }
 
     std::istringstream in(text);
     std::string error;

@@ -511,6 +511,8 @@ TEST(CommandLine, HelpAndVersion) {
         "quorl-engine match --engine CMD --engine CMD --games N --movetime MS",
         "quorl-engine match merge FILE.pdn",
         "quorl-engine egdb build DIR",
+        "quorl-engine pdn --list FILE.pdn",
+        "quorl-engine [--threads N] [--hash MB] annotate IN.pdn",
         "quorl-engine --help",
         "quorl-engine --version"};
     for (size_t i = 0; i < synopses.size(); i++) {

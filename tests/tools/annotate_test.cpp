@@ -1,0 +1,328 @@
+// quorl-engine annotate, end to end on the built program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pdn.h"
+
+namespace {
+
+struct TRun {
+    int status = -1;  // exit status, or 128 + the signal that ended it
+    std::string out, err;
+};
+
+class AnnotateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("annotate_test_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    void WriteFile(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+    std::string ReadFile(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Starts quorl-engine annotate ARGS with its output in files of the folder.
+    pid_t Start(const std::vector<std::string>& args) const {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int out = open(Path(".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(Path(".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<std::string> words{QUORL_ENGINE_PATH, "annotate"};
+            words.insert(words.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (auto& w : words) argv.push_back(w.data());
+            argv.push_back(nullptr);
+            execv(QUORL_ENGINE_PATH, argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // Waits for it; a run that hangs is ended after a long guard (no speed check).
+    TRun Wait(pid_t pid) {
+        TRun run;
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "annotate hung";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.out = ReadFile(".out");
+        run.err = ReadFile(".err");
+        std::filesystem::remove(Path(".out"));
+        std::filesystem::remove(Path(".err"));
+        return run;
+    }
+
+    TRun Annotate(const std::vector<std::string>& args) { return Wait(Start(args)); }
+
+    std::filesystem::path dir;
+};
+
+std::vector<TPdnGame> Games(const std::string& text) {
+    return ReadPdnGames(text);
+}
+
+// Black could win with 15-18 (26-22 18x25 and White has nothing left); 15-19 throws it away.
+const char STUDY[] =
+    "[Event \"Club\"]\n[Black \"Smith\"]\n[White \"Jones\"]\n[Round \"2\"]\n[Annotator \"x\"]\n"
+    "[FEN \"B:W26:B15,16\"]\n\n"
+    "{A study} 1. 15-19 {here} (1. 15-18 26-22 18x25) 26-22 $1 2. 19-23 ; to the side\n"
+    "22-18 *\n";
+const char OPENING[] = "1. 11-15 23-19 2. 8-11 22-17 *\n";
+
+std::string Notes(const std::vector<std::string>& notes) {
+    std::string all;
+    for (const std::string& n : notes) all += n + " ";
+    return all;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+TEST_F(AnnotateTest, TheBlunderIsMarkedWithTheWinningMoveAndNothingOfTheInputIsLost) {
+    WriteFile("in.pdn", std::string(STUDY) + "\n" + OPENING);
+    const TRun run = Annotate({Path("in.pdn"), "-o", Path("out.pdn"), "--depth", "11"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+
+    const std::vector<TPdnGame> in = Games(ReadFile("in.pdn"));
+    const std::vector<TPdnGame> out = Games(ReadFile("out.pdn"));
+    ASSERT_EQ(out.size(), in.size());
+    for (size_t g = 0; g < in.size(); g++) {
+        ASSERT_EQ(out[g].error, "") << g;
+        EXPECT_EQ(out[g].moves, in[g].moves) << g;
+        EXPECT_EQ(std::vector<int>(out[g].initialBoard, out[g].initialBoard + BOARD_SIZE),
+                  std::vector<int>(in[g].initialBoard, in[g].initialBoard + BOARD_SIZE));
+        EXPECT_EQ(out[g].initialSide, in[g].initialSide);
+        for (const TPdnTag& tag : in[g].tags) {
+            if (tag.name == "FEN") continue;  // compared as the position
+            const std::string* value = out[g].Tag(tag.name);
+            ASSERT_NE(value, nullptr) << tag.name;
+            EXPECT_EQ(*value, tag.value) << tag.name;
+        }
+        // Every note read stands after the same move, in the same order, the new ones added.
+        ASSERT_EQ(out[g].notes.size(), in[g].notes.size());
+        for (size_t i = 0; i < in[g].notes.size(); i++) {
+            std::vector<std::string> kept;
+            for (const std::string& note : out[g].notes[i])
+                if (std::find(in[g].notes[i].begin(), in[g].notes[i].end(), note) !=
+                    in[g].notes[i].end())
+                    kept.push_back(note);
+            EXPECT_EQ(kept, in[g].notes[i]) << "game " << g + 1 << ", after move " << i;
+            if (i > 0) {
+                EXPECT_EQ(out[g].notes[i].size(), in[g].notes[i].size() + 1) << i;
+            }
+        }
+    }
+    const TPdnGame& study = out[0];
+    EXPECT_EQ(study.written[0], "15-19??");
+    const std::string comment = study.notes[1][0];
+    EXPECT_NE(comment.find("best 15-18 win in 3: 15-18 26-22 18x25"), std::string::npos) << comment;
+    EXPECT_NE(Notes(study.notes[0])
+                  .find("Black (Smith): 0 ?!, 0 ?, 1 ??; White (Jones): 0 ?!, "
+                        "0 ?, 0 ??"),
+              std::string::npos)
+        << Notes(study.notes[0]);
+    for (size_t i = 1; i < study.written.size(); i++)
+        EXPECT_EQ(study.written[i], in[0].written[i]) << i;
+}
+
+TEST_F(AnnotateTest, TheThresholdsOfTheMarksCanBeSet) {
+    // The blunder loses 15-18's win (drawn as 1000) for about two men.
+    WriteFile("in.pdn", STUDY);
+    struct Case {
+        std::vector<std::string> thresholds;
+        const char* written;
+    };
+    const Case cases[] = {
+        {{}, "15-19??"},
+        {{"--blunder", "900"}, "15-19?"},
+        {{"--mistake", "900", "--blunder", "900"}, "15-19?!"},
+        {{"--inaccuracy", "900", "--mistake", "900", "--blunder", "900"}, "15-19"},
+        {{"--inaccuracy", "1", "--mistake", "2", "--blunder", "3"}, "15-19??"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{Path("in.pdn"), "--depth", "11"};
+        args.insert(args.end(), c.thresholds.begin(), c.thresholds.end());
+        const TRun run = Annotate(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<TPdnGame> out = Games(run.out);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].written[0], c.written) << c.thresholds.size();
+    }
+}
+
+TEST_F(AnnotateTest, OneGameOfManyAndAGameThatCannotBeRead) {
+    const std::string broken = "[Event \"broken\"]\n1. 11-15 23-19 2. 15-22 *\n";
+    WriteFile("in.pdn", std::string(OPENING) + "\n" + broken + "\n" + STUDY);
+
+    TRun run = Annotate({Path("in.pdn"), "--depth", "9", "--game", "3"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<TPdnGame> out = Games(run.out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(*out[0].Tag("Event"), "Club");
+
+    // Every game: the one that cannot be read is named and kept as it stood.
+    run = Annotate({Path("in.pdn"), "--depth", "9", "-o", Path("out.pdn")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("game 2: move 2 (Black) 15-22: illegal move"), std::string::npos)
+        << run.err;
+    const std::string written = ReadFile("out.pdn");
+    EXPECT_NE(written.find(broken), std::string::npos) << written;
+    out = Games(written);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].error, "");
+    EXPECT_NE(out[1].error, "");
+    EXPECT_EQ(out[2].written[0], "15-19??");
+
+    // Asked for by number, it is refused.
+    run = Annotate({Path("in.pdn"), "--depth", "9", "--game", "2", "-o", Path("two.pdn")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("game 2: move 2"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("two.pdn")));
+}
+
+TEST_F(AnnotateTest, MistakenCommandsAreAnsweredAndWriteNothing) {
+    WriteFile("in.pdn", OPENING);
+    WriteFile("empty.pdn", "\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{}, 2, "no input file"},
+        {{"in.pdn", "--movetime", "100", "--depth", "9"}, 2, "--movetime or --depth, not both"},
+        {{"in.pdn", "--depth", "0"}, 2, "--depth needs a whole number from 1 to 47"},
+        {{"in.pdn", "--movetime", "x"}, 2, "--movetime needs a whole number"},
+        {{"in.pdn", "--threads"}, 2, "--threads needs a value"},
+        {{"in.pdn", "--colour", "red"}, 2, "unknown option --colour"},
+        {{"in.pdn", "other.pdn"}, 2, "one input file only"},
+        {{"in.pdn", "--plot", "p.txt"}, 2, "--plot needs a file name ending in .svg or .png"},
+        {{"in.pdn", "--plot-size", "50x50"}, 2, "--plot-size needs WIDTHxHEIGHT"},
+        {{"in.pdn", "--mistake", "500", "--blunder", "100"}, 2, "the thresholds must grow"},
+        {{"in.pdn", "--game", "2"}, 1, "no game 2, the file holds 1"},
+        {{"none.pdn"}, 1, "none.pdn: cannot open the file"},
+        {{"empty.pdn"}, 1, "empty.pdn: no game in the file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"-o", Path("out.pdn")};
+        for (const std::string& a : c.args)
+            args.push_back(a.size() > 4 && a.substr(a.size() - 4) == ".pdn" ? Path(a) : a);
+        const TRun run = Annotate(args);
+        EXPECT_EQ(run.status, c.status) << c.error;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(Path("out.pdn"))) << c.error;
+    }
+}
+
+TEST_F(AnnotateTest, APictureOfEachGame) {
+    WriteFile("in.pdn", std::string(STUDY) + "\n" + OPENING);
+    TRun run = Annotate(
+        {Path("in.pdn"), "--depth", "9", "-o", Path("out.pdn"), "--plot", Path("plot.svg")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<TPdnGame> games = Games(ReadFile("in.pdn"));
+    for (const TPdnGame& game : games) {
+        const std::string svg = ReadFile("plot-" + std::to_string(game.number) + ".svg");
+        ASSERT_EQ(svg.rfind("<?xml", 0), 0u) << game.number;
+        EXPECT_NE(svg.find("</svg>"), std::string::npos);
+        // One point per move, the blunder among them marked.
+        EXPECT_EQ(Count(svg, "<circle class=\"move"), int(game.moves.size())) << svg;
+        EXPECT_EQ(Count(svg, "<circle class=\"move marked\""), game.number == 1 ? 1 : 0) << svg;
+        EXPECT_NE(svg.find(game.number == 1 ? "Smith (Black) - Jones (White), Club"
+                                            : "Black (Black) - White (White)"),
+                  std::string::npos)
+            << svg;
+        EXPECT_EQ(Count(svg, "class=\"move-label\""), game.number == 1 ? 2 : 2) << svg;
+    }
+
+    // One game: the name as given; a PNG of the size asked for.
+    run = Annotate({Path("in.pdn"), "--depth", "9", "--game", "1", "-o", Path("one.pdn"), "--plot",
+                    Path("one.png"), "--plot-size", "640x300"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string png = ReadFile("one.png");
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    auto word = [&png](size_t at) {
+        return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 |
+               (unsigned char)png[at + 2] << 8 | (unsigned char)png[at + 3];
+    };
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(word(16), 640);
+    EXPECT_EQ(word(20), 300);
+}
+
+// Whether the process has a handler for the signal, from its status in /proc.
+bool Catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    return false;
+}
+
+// Ctrl+C or a kill while it searches: no output and no file left half written or beside it.
+TEST_F(AnnotateTest, AnInterruptionWritesNothing) {
+    WriteFile("in.pdn", OPENING);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        WriteFile("out.pdn", "keep");
+        const pid_t pid = Start({Path("in.pdn"), "--movetime", "5000", "-o", Path("out.pdn"),
+                                 "--plot", Path("plot.svg")});
+        // Once it catches the signal (and so has read the games and started searching).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!Catches(pid, signal) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(pid, signal);
+        const TRun run = Wait(pid);
+        EXPECT_EQ(run.status, 128 + signal) << run.err;
+        EXPECT_NE(run.err.find("annotate: interrupted; nothing written"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadFile("out.pdn"), "keep");
+        EXPECT_EQ(Files(), (std::vector<std::string>{"in.pdn", "out.pdn"}));
+    }
+}
+
+}  // namespace

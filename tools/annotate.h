@@ -1,0 +1,8 @@
+#pragma once
+
+// quorl-engine annotate IN.pdn [-o OUT.pdn] [--movetime MS | --depth D] [--threads N]
+// [--hash MB] [--egdb DIR] [--game N] [--inaccuracy N] [--mistake N] [--blunder N]
+// [--plot FILE.svg|FILE.png] [--plot-size WxH]: the games of a PDN file searched move by
+// move and written back with scores, the engine's moves and marks. args are the words after
+// "annotate". Returns the exit status.
+int AnnotateCommand(int argc, char** argv);
