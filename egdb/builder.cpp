@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "blockfile.h"
+#include "cache.h"
 #include "index.h"
 #include "movegen.h"
 #include "slicefile.h"
@@ -43,24 +45,15 @@ const uint16_t KIND = 3 << 14, DISTANCE = (1 << 14) - 1;
 // unit is drawn (so the position is never lost) or lost (so it is won, at the latest by that).
 const uint8_t COUNT = 63, EXTERNAL_DRAW = 64, EXTERNAL_LOSS = 128;
 
-// Squares next to each square: 0 and 1 towards square 0 (the mover's men's way), 2 and 3
-// towards square 31; -1 off the board.
-struct TSteps {
-    int8_t to[32][4];
-    TSteps() {
-        const int offsets[4] = {-5, -4, 4, 5};
-        for (int s = 0; s < 32; s++)
-            for (int d = 0; d < 4; d++) {
-                const int t = EgdbInternal(s) + offsets[d];
-                to[s][d] = int8_t(t >= 0 && t < BOARD_SIZE ? EgdbSquare(t) : -1);
-            }
-    }
-};
-const TSteps Steps;
+// A finished slice in memory: one code a position, 0 a draw, 1..127 a win and 128..255 a loss,
+// the low seven bits the distance, 127 there meaning it is kept aside (far).
+const int FAR = 127;
+// In a unit's counts: a position with a capture, whose result the files need not keep.
+const uint8_t CAPTURE = 255;
 
-// A finished slice: one code a position as in slicefile.h, the distances beyond the code's
-// reach kept aside.
-const int FAR = EGDB_MAX_DISTANCE;
+inline TEgdbValue ValueOf(uint8_t code) {
+    return code == 0 ? EGDB_DRAW : code < 128 ? EGDB_WIN : EGDB_LOSS;
+}
 
 struct TSlice {
     explicit TSlice(const TSliceKey& key) : index(key) {}
@@ -108,7 +101,7 @@ class TBuilder {
     bool BuildUnit(TSlice* a, TSlice* b, int member, std::string& why);
     bool BuildPieces(const std::vector<TSliceKey>& keys, std::string& why);
     bool LoadFinished(TSlice* slice);
-    bool Save(TSlice* slice, std::string& why);
+    bool Save(TSlice* slice, const std::vector<bool>& captured, std::string& why);
     void Solve(TUnit& unit, int member);
     void Look(TUnit& unit, uint64_t g, class TMoveGenerator& generator, TMoveList& list,
               TLater& later);
@@ -138,7 +131,7 @@ uint16_t TBuilder::Finished(const TEgdbBits& bits) const {
     const uint64_t i = slice->index.Index(bits);
     const uint8_t code = slice->codes[i];
     if (code == 0) return DRAWN;
-    int d = EgdbDistanceOf(code);
+    int d = code & 127;
     if (d == FAR) d = slice->far.at(i);
     return uint16_t((code < 128 ? WON : LOST) | d);
 }
@@ -163,20 +156,8 @@ EGDB_COUNTS_BITS void TBuilder::Look(TUnit& unit, uint64_t g, class TMoveGenerat
         if (kind == WON) maxWin = std::max(maxWin, d);
         if (kind == DRAWN) anyDraw = true;
     };
-    // Men step towards square 0, kings every way.
-    auto anyJump = [&](uint32_t pieces, int directions) {
-        for (; pieces; pieces &= pieces - 1) {
-            const int s = __builtin_ctz(pieces);
-            for (int d = 0; d < directions; d++) {
-                const int t = Steps.to[s][d];
-                if (t < 0 || !((other >> t) & 1)) continue;
-                const int u = Steps.to[t][d];
-                if (u >= 0 && !((occupied >> u) & 1)) return true;
-            }
-        }
-        return false;
-    };
-    if (anyJump(bits.moverMen, 2) || anyJump(bits.moverKings, 4)) {
+    const bool capture = EgdbHasCapture(bits);
+    if (capture) {
         // Captures lead into finished slices only; the rules' generator lists them.
         int board[BOARD_SIZE];
         EgdbToBoard(position, board);
@@ -193,7 +174,7 @@ EGDB_COUNTS_BITS void TBuilder::Look(TUnit& unit, uint64_t g, class TMoveGenerat
         for (uint32_t k = bits.moverKings; k; k &= k - 1) {
             const int s = __builtin_ctz(k);
             for (int d = 0; d < 4; d++) {
-                const int t = Steps.to[s][d];
+                const int t = EgdbSteps.to[s][d];
                 inside += t >= 0 && !((occupied >> t) & 1);
             }
         }
@@ -201,7 +182,7 @@ EGDB_COUNTS_BITS void TBuilder::Look(TUnit& unit, uint64_t g, class TMoveGenerat
         for (uint32_t m = bits.moverMen; m; m &= m - 1) {
             const int s = __builtin_ctz(m);
             for (int d = 0; d < 2; d++) {
-                const int t = Steps.to[s][d];
+                const int t = EgdbSteps.to[s][d];
                 if (t < 0 || ((occupied >> t) & 1)) continue;
                 if (s / 4 != leadingRow && t >= 4) {
                     inside++;
@@ -227,6 +208,7 @@ EGDB_COUNTS_BITS void TBuilder::Look(TUnit& unit, uint64_t g, class TMoveGenerat
         else
             r = DRAWN;
         result.store(r, std::memory_order_relaxed);
+        unit.count[g].store(capture ? CAPTURE : 0, std::memory_order_relaxed);
         if (r != DRAWN) later.Add(r & DISTANCE, uint32_t(g));
         return;
     }
@@ -280,7 +262,7 @@ EGDB_COUNTS_BITS void TBuilder::Unmove(TUnit& unit, uint32_t g, int ply, TLater&
     for (uint32_t k = bits.otherKings; k; k &= k - 1) {
         const int s = __builtin_ctz(k);
         for (int d = 0; d < 4; d++) {
-            const int t = Steps.to[s][d];
+            const int t = EgdbSteps.to[s][d];
             if (t < 0 || (occupied >> t) & 1) continue;
             TEgdbBits before = bits;
             before.otherKings ^= (1u << s) | (1u << t);
@@ -290,7 +272,7 @@ EGDB_COUNTS_BITS void TBuilder::Unmove(TUnit& unit, uint32_t g, int ply, TLater&
     for (uint32_t m = bits.otherMen; m; m &= m - 1) {
         const int s = __builtin_ctz(m);
         for (int d = 0; d < 2; d++) {
-            const int t = Steps.to[s][d];
+            const int t = EgdbSteps.to[s][d];
             if (t < 0 || (occupied >> t) & 1) continue;
             TEgdbBits before = bits;
             before.otherMen ^= (1u << s) | (1u << t);
@@ -342,21 +324,101 @@ void TBuilder::Solve(TUnit& unit, int member) {
     }
 }
 
-bool TBuilder::LoadFinished(TSlice* slice) {
-    std::string why;
+// A slice on file, both parts whole; the results of positions with a capture, which the files
+// need not keep, are worked out again from the slices the captures lead to.
+EGDB_COUNTS_BITS bool TBuilder::LoadFinished(TSlice* slice) {
+    const TSliceKey& key = slice->index.Key();
     const uint64_t size = slice->index.Size();
-    if (!ReadSliceFile(SlicePath(options.dir, slice->index.Key()), slice->index.Key(), size,
-                       slice->codes, why))
+    TBlockFile wld, distances;
+    std::string why;
+    if (!wld.Open(SlicePath(options.dir, key), EGDB_WLD_BLOCKS, key, size, why) ||
+        !distances.Open(DistancePath(options.dir, key), EGDB_DISTANCE_BLOCKS, key, size, why))
         return false;
-    // Distances written at the cap stay there.
-    for (uint64_t i = 0; i < size; i++)
-        if (slice->codes[i] != 0 && EgdbDistanceOf(slice->codes[i]) == FAR) slice->far[i] = FAR;
+    slice->codes.assign(size_t(size), 0);
+    slice->far.clear();
+    std::vector<uint8_t> values(TBlockCache::BLOCK_BYTES), far(TBlockCache::BLOCK_BYTES);
+    const uint64_t perFar = uint64_t(distances.PositionsPerBlock());
+    const uint64_t per = uint64_t(wld.PositionsPerBlock());
+    for (uint64_t i = 0; i < size; i++) {
+        if (i % per == 0 && !wld.Read(uint32_t(i / per), values.data())) return false;
+        if (i % perFar == 0 && !distances.Read(uint32_t(i / perFar), far.data())) return false;
+        const int v = EgdbWldAt(values.data(), i % per);
+        if (v == EGDB_DRAW) continue;
+        if (v != EGDB_WIN && v != EGDB_LOSS) return false;
+        const uint64_t at = i % perFar;
+        const int d = distances.Width() == 1 ? far[at] : far[2 * at] | far[2 * at + 1] << 8;
+        if (d >= FAR) slice->far[i] = uint16_t(d);
+        slice->codes[i] = uint8_t((v == EGDB_LOSS ? 128 : 0) | std::min(d, FAR));
+    }
+    class TMoveGenerator generator;
+    TMoveList list;
+    for (uint64_t i = 0; i < size; i++) {
+        TEgdbPosition position;
+        slice->index.Position(i, position);
+        if (!EgdbHasCapture(EgdbBitsOf(position))) continue;
+        int board[BOARD_SIZE];
+        EgdbToBoard(position, board);
+        generator.MakeMoveList(board, BLACK, &list);
+        int minLoss = DISTANCE, maxWin = -1;
+        bool anyDraw = false;
+        for (int m = 0; m < list.NumMoves; m++) {
+            int child[BOARD_SIZE];
+            for (int s = 0; s < BOARD_SIZE; s++) child[s] = board[s];
+            generator.MakeMove(list.Moves[m], child);
+            TEgdbPosition next;
+            EgdbFromBoard(child, WHITE, next);
+            const uint16_t r = Finished(EgdbBitsOf(next));
+            if ((r & KIND) == LOST) minLoss = std::min(minLoss, r & DISTANCE);
+            if ((r & KIND) == WON) maxWin = std::max(maxWin, r & DISTANCE);
+            if ((r & KIND) == DRAWN) anyDraw = true;
+        }
+        slice->far.erase(i);
+        int d = 0;
+        uint8_t code = 0;
+        if (minLoss < DISTANCE) {
+            d = minLoss + 1;
+            code = uint8_t(std::min(d, FAR));
+        } else if (!anyDraw) {
+            d = maxWin + 1;
+            code = uint8_t(128 | std::min(d, FAR));
+        }
+        if (code != 0 && d >= FAR) slice->far[i] = uint16_t(d);
+        slice->codes[i] = code;
+    }
     return true;
 }
 
-bool TBuilder::Save(TSlice* slice, std::string& why) {
-    return WriteSliceFile(SlicePath(options.dir, slice->index.Key()), slice->index.Key(),
-                          slice->index.Size(), slice->codes, why, false);
+// Both files of a slice; a position with a capture repeats the value before it, which the
+// blocks pack best, and so does a draw's distance.
+bool TBuilder::Save(TSlice* slice, const std::vector<bool>& captured, std::string& why) {
+    const TSliceKey& key = slice->index.Key();
+    const uint64_t size = slice->index.Size();
+    std::vector<uint8_t> values(size_t(size), 0);
+    int longest = 0;
+    for (const auto& [i, d] : slice->far) longest = std::max(longest, int(d));
+    const int width = longest > 255 ? 2 : 1;
+    std::vector<uint8_t> far(size_t(size) * size_t(width), 0);
+    uint8_t last = EGDB_DRAW;
+    int lastDistance = 0;
+    for (uint64_t i = 0; i < size; i++) {
+        const uint8_t code = slice->codes[i];
+        if (!captured[i]) last = uint8_t(ValueOf(code));
+        values[i] = last;
+        if (!captured[i] && code != 0) {
+            lastDistance = code & 127;
+            if (lastDistance == FAR) lastDistance = slice->far.at(i);
+        }
+        far[i * uint64_t(width)] = uint8_t(lastDistance);
+        if (width == 2) far[i * 2 + 1] = uint8_t(lastDistance >> 8);
+    }
+    if (!WriteBlockFile(SlicePath(options.dir, key), EGDB_WLD_BLOCKS, key, size, 1, values.data(),
+                        why, false) ||
+        !WriteBlockFile(DistancePath(options.dir, key), EGDB_DISTANCE_BLOCKS, key, size, width,
+                        far.data(), why, false))
+        return false;
+    // A slice of the older format beside it has served its time.
+    ::unlink(OldSlicePath(options.dir, key).c_str());
+    return true;
 }
 
 // The slices of one unit depend only on each other and on slices settled before them.
@@ -388,14 +450,17 @@ bool TBuilder::BuildUnit(TSlice* a, TSlice* b, int member, std::string& why) {
     unit.result.reset(new std::atomic<uint16_t>[size]);
     unit.count.reset(new std::atomic<uint8_t>[size]);
     Solve(unit, member);
-    unit.count.reset();
     // Into the codes of the files; what is still open is a draw, whose code is 0.
+    std::vector<bool> captured[2];
     for (int part = 0; part < (b ? 2 : 1); part++) {
         TSlice* s = unit.slice[part];
         s->codes.assign(size_t(unit.size[part]), 0);
         s->far.clear();
+        captured[part].assign(size_t(unit.size[part]), false);
         for (uint64_t i = 0; i < unit.size[part]; i++) {
-            const uint16_t r = unit.result[unit.Global(part, i)].load(std::memory_order_relaxed);
+            const uint64_t g = unit.Global(part, i);
+            captured[part][i] = unit.count[g].load(std::memory_order_relaxed) == CAPTURE;
+            const uint16_t r = unit.result[g].load(std::memory_order_relaxed);
             const int kind = r & KIND, d = r & DISTANCE;
             if (kind != WON && kind != LOST) continue;
             if (d >= FAR) s->far[i] = uint16_t(d);
@@ -403,8 +468,22 @@ bool TBuilder::BuildUnit(TSlice* a, TSlice* b, int member, std::string& why) {
         }
     }
     unit.result.reset();
-    for (TSlice* s : {a, b})
-        if (s && !Save(s, why)) return false;
+    unit.count.reset();
+    if (options.built)
+        for (int part = 0; part < (b ? 2 : 1); part++) {
+            const TSlice* s = unit.slice[part];
+            std::vector<uint8_t> values(s->codes.size());
+            std::vector<uint16_t> distances(s->codes.size(), 0);
+            for (size_t i = 0; i < values.size(); i++) {
+                values[i] = uint8_t(ValueOf(s->codes[i]));
+                distances[i] = uint16_t(s->codes[i] & 127);
+                if (distances[i] == FAR) distances[i] = s->far.at(i);
+            }
+            std::lock_guard<std::mutex> lock(progressMutex);
+            options.built(s->index.Key(), values, distances);
+        }
+    for (int part = 0; part < (b ? 2 : 1); part++)
+        if (!Save(unit.slice[part], captured[part], why)) return false;
     std::lock_guard<std::mutex> lock(progressMutex);
     report.slicesBuilt += b ? 2 : 1;
     report.positions += size;

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "index.h"
 
 struct TEgdbBuildOptions {
     std::string dir;
@@ -11,6 +16,11 @@ struct TEgdbBuildOptions {
     // Only the slices with at most this many men (-1: all), e.g. 0 for the kings-only
     // endings: a quick partial build, since fewer men never lead to more.
     int maxMen = -1;
+    // Told each slice built with every position's result (a TEgdbValue) and distance, as the
+    // builder knows them before they go to the files; from the building threads, one at a time.
+    std::function<void(const TSliceKey& key, const std::vector<uint8_t>& values,
+                       const std::vector<uint16_t>& distances)>
+        built;
 };
 
 struct TEgdbBuildReport {

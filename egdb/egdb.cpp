@@ -1,6 +1,39 @@
 #include "egdb.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "cache.h"
+#include "movegen.h"
+
+namespace {
+
+// Each opening of databases names its blocks afresh, so that the cache never answers for a
+// file opened before.
+std::atomic<uint64_t> Openings{0};
+
+bool HasFilesEndingIn(const std::string& dir, const char* ending) {
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return false;
+    const size_t n = std::strlen(ending);
+    bool found = false;
+    while (const dirent* e = ::readdir(d)) {
+        const size_t len = std::strlen(e->d_name);
+        if (len > n + 2 && std::strncmp(e->d_name, "db", 2) == 0 &&
+            std::strcmp(e->d_name + len - n, ending) == 0) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+}  // namespace
 
 TEgdb::TEgdb() : byCode(EGDB_KEY_COUNT, nullptr) {}
 
@@ -19,6 +52,14 @@ int TEgdb::Open(const std::string& dir, std::vector<std::string>& problems) {
         problems.push_back("egdb: no folder " + dir);
         return 0;
     }
+    if (!HasFilesEndingIn(dir, ".wld") && HasFilesEndingIn(dir, ".egdb")) {
+        problems.push_back("egdb: " + dir +
+                           " holds databases of an older format; rebuild them with "
+                           "quorl-engine egdb build " +
+                           dir);
+        return 0;
+    }
+    const uint64_t opening = ++Openings;
     for (int pieces = 1; pieces <= EGDB_MAX_PIECES; pieces++) {
         const std::vector<TSliceKey> keys = EgdbSlices(pieces);
         bool any = false;
@@ -30,10 +71,20 @@ int TEgdb::Open(const std::string& dir, std::vector<std::string>& problems) {
             auto slice = std::make_unique<TSlice>(key);
             std::string why;
             const std::string path = SlicePath(dir, key);
-            if (!ReadSliceFile(path, key, slice->index.Size(), slice->values, why)) {
+            const uint64_t size = slice->index.Size();
+            if (!slice->wld.Open(path, EGDB_WLD_BLOCKS, key, size, why) ||
+                !slice->wld.Verify(why)) {
                 problems.push_back("egdb: slice " + path + " " + why + ", not used");
                 continue;
             }
+            const std::string far = DistancePath(dir, key);
+            if (::stat(far.c_str(), &info) == 0) {
+                slice->hasDistances =
+                    slice->distances.Open(far, EGDB_DISTANCE_BLOCKS, key, size, why);
+                if (!slice->hasDistances)
+                    problems.push_back("egdb: distances " + far + " " + why + ", not used");
+            }
+            slice->id = (opening << 48) | (uint64_t(slices.size()) << 33);
             byCode[size_t(key.Code())] = slice.get();
             slices.push_back(std::move(slice));
         }
@@ -41,16 +92,88 @@ int TEgdb::Open(const std::string& dir, std::vector<std::string>& problems) {
     return maxPieces;
 }
 
+// Results of positions with a capture are not kept in the files (the builder leaves there
+// whatever packs best): they follow from the captures, which lead to fewer pieces.
+TEgdbValue TEgdb::ProbeCaptures(const TEgdbBits& bits, int* distance) const {
+    TEgdbPosition position;
+    position.key = EgdbKeyOf(bits);
+    int n[4] = {0, 0, 0, 0};
+    const uint32_t sets[4] = {bits.moverMen, bits.moverKings, bits.otherMen, bits.otherKings};
+    int* lists[4] = {position.moverMen, position.moverKings, position.otherMen,
+                     position.otherKings};
+    for (int k = 0; k < 4; k++)
+        for (uint32_t b = sets[k]; b; b &= b - 1) lists[k][n[k]++] = __builtin_ctz(b);
+    int board[BOARD_SIZE];
+    EgdbToBoard(position, board);
+    class TMoveGenerator generator;
+    TMoveList list;
+    generator.MakeMoveList(board, BLACK, &list);
+    bool won = false, allWon = true;
+    int best = 1 << 20, longest = -1;
+    for (int m = 0; m < list.NumMoves; m++) {
+        int child[BOARD_SIZE];
+        for (int s = 0; s < BOARD_SIZE; s++) child[s] = board[s];
+        generator.MakeMove(list.Moves[m], child);
+        TEgdbPosition next;
+        EgdbFromBoard(child, WHITE, next);
+        int d = 0;
+        const TEgdbValue v = ProbeBits(EgdbBitsOf(next), distance ? &d : nullptr);
+        if (v == EGDB_UNKNOWN) return EGDB_UNKNOWN;
+        if (v == EGDB_LOSS) {
+            won = true;
+            best = std::min(best, d);
+        }
+        if (v != EGDB_WIN) allWon = false;
+        longest = std::max(longest, d);
+    }
+    if (won) {
+        if (distance) *distance = best + 1;
+        return EGDB_WIN;
+    }
+    if (allWon) {
+        if (distance) *distance = longest + 1;
+        return EGDB_LOSS;
+    }
+    return EGDB_DRAW;
+}
+
+TEgdbValue TEgdb::ProbeBits(const TEgdbBits& bits, int* distance) const {
+    if (distance) *distance = 0;
+    if ((bits.moverMen | bits.moverKings) == 0) return EGDB_LOSS;
+    const TSliceKey key = EgdbKeyOf(bits);
+    if (key.Pieces() > maxPieces) return EGDB_UNKNOWN;
+    const TSlice* slice = byCode[size_t(key.Code())];
+    if (slice == nullptr) return EGDB_UNKNOWN;
+    if (EgdbHasCapture(bits)) return ProbeCaptures(bits, distance);
+    const uint64_t i = slice->index.Index(bits);
+    const uint64_t per = uint64_t(slice->wld.PositionsPerBlock());
+    const uint32_t block = uint32_t(i / per);
+    const uint64_t at = i % per;
+    int value = EGDB_UNKNOWN;
+    const TBlockFile& wld = slice->wld;
+    EgdbCache().With(
+        slice->id | block, [&](uint8_t* out) { return wld.Read(block, out); },
+        [&](const uint8_t* data) { value = EgdbWldAt(data, at); });
+    if (value == EGDB_UNKNOWN || value == EGDB_DRAW || distance == nullptr || !slice->hasDistances)
+        return TEgdbValue(value);
+    const TBlockFile& far = slice->distances;
+    const uint64_t perFar = uint64_t(far.PositionsPerBlock());
+    const uint32_t farBlock = uint32_t(i / perFar);
+    const uint64_t farAt = i % perFar;
+    const int width = far.Width();
+    EgdbCache().With(
+        slice->id | (uint64_t(1) << 32) | farBlock,
+        [&](uint8_t* out) { return far.Read(farBlock, out); },
+        [&](const uint8_t* data) {
+            *distance = width == 1 ? data[farAt] : data[2 * farAt] | data[2 * farAt + 1] << 8;
+        });
+    return TEgdbValue(value);
+}
+
 TEgdbValue TEgdb::Probe(const int* board, TPlayer player, int* distance) const {
     if (distance) *distance = 0;
     TEgdbPosition position;
     if (!EgdbFromBoard(board, player, position)) return EGDB_UNKNOWN;
-    const TSliceKey& key = position.key;
-    if (key.Pieces() > maxPieces) return EGDB_UNKNOWN;
-    if (key.moverMen + key.moverKings == 0) return EGDB_LOSS;
-    const TSlice* slice = byCode[size_t(key.Code())];
-    if (slice == nullptr) return EGDB_UNKNOWN;
-    const uint8_t code = slice->values[size_t(slice->index.Index(position))];
-    if (distance) *distance = EgdbDistanceOf(code);
-    return EgdbValueOf(code);
+    if (position.key.Pieces() > maxPieces) return EGDB_UNKNOWN;
+    return ProbeBits(EgdbBitsOf(position), distance);
 }

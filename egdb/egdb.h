@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "blockfile.h"
 #include "index.h"
 #include "slicefile.h"
 
-// The endgame databases, read into memory once. After Open the object is only read, so any
-// number of threads may probe it at once.
+// The endgame databases, read block by block as probes ask for them, through the program's
+// block cache (cache.h). After Open the object is only read, so any number of threads may
+// probe it at once.
 class TEgdb {
   public:
     TEgdb();
@@ -16,23 +18,32 @@ class TEgdb {
     TEgdb(const TEgdb&) = delete;
     TEgdb& operator=(const TEgdb&) = delete;
 
-    // Reads every slice in dir for each number of pieces of which any slice is there. A
-    // missing, short or damaged slice is named in `problems` and left unused; the rest serve.
-    // Returns the largest number of pieces found (0: none).
+    // Opens every slice in dir for each number of pieces of which any slice is there, checking
+    // each win/loss/draw file whole. A missing, short or damaged slice is named in `problems`
+    // and left unused; the rest serve. A folder of databases in the older one-file format is
+    // refused with a line asking for a rebuild. Returns the largest number of pieces found
+    // (0: none).
     int Open(const std::string& dir, std::vector<std::string>& problems);
     void Close();
 
     int MaxPieces() const { return maxPieces; }
     // Result for the side to move; EGDB_UNKNOWN outside the databases. distance, when given,
-    // receives the plies to the next conversion (see slicefile.h) of a win or loss.
+    // receives the plies to the end of the game with best play of a win or loss, or 0 where
+    // the distance files are missing.
     TEgdbValue Probe(const int* board, TPlayer player, int* distance = nullptr) const;
 
   private:
     struct TSlice {
         explicit TSlice(const TSliceKey& key) : index(key) {}
         TSliceIndex index;
-        std::vector<uint8_t> values;
+        TBlockFile wld;
+        TBlockFile distances;
+        bool hasDistances = false;
+        uint64_t id = 0;  // names its blocks in the cache
     };
+    TEgdbValue ProbeBits(const TEgdbBits& bits, int* distance) const;
+    TEgdbValue ProbeCaptures(const TEgdbBits& bits, int* distance) const;
+
     std::vector<std::unique_ptr<TSlice>> slices;
     std::vector<const TSlice*> byCode;  // EGDB_KEY_COUNT entries; null where unusable
     int maxPieces = 0;

@@ -110,6 +110,49 @@ inline uint32_t Reverse(uint32_t x) {
 
 }  // namespace
 
+TEgdbSteps::TEgdbSteps() {
+    const int offsets[4] = {-5, -4, 4, 5};
+    for (int s = 0; s < 32; s++)
+        for (int d = 0; d < 4; d++) {
+            const int t = EgdbInternal(s) + offsets[d];
+            to[s][d] = int8_t(t >= 0 && t < BOARD_SIZE ? EgdbSquare(t) : -1);
+        }
+}
+const TEgdbSteps EgdbSteps;
+
+bool EgdbHasCapture(const TEgdbBits& b) {
+    const uint32_t other = b.otherMen | b.otherKings;
+    const uint32_t occupied = other | b.moverMen | b.moverKings;
+    // Men jump towards square 0 only, kings every way.
+    auto jumps = [&](uint32_t pieces, int directions) {
+        for (; pieces; pieces &= pieces - 1) {
+            const int s = __builtin_ctz(pieces);
+            for (int d = 0; d < directions; d++) {
+                const int t = EgdbSteps.to[s][d];
+                if (t < 0 || !((other >> t) & 1)) continue;
+                const int u = EgdbSteps.to[t][d];
+                if (u >= 0 && !((occupied >> u) & 1)) return true;
+            }
+        }
+        return false;
+    };
+    return jumps(b.moverMen, 2) || jumps(b.moverKings, 4);
+}
+
+TEgdbPosition EgdbPositionOf(const TEgdbBits& b) {
+    TEgdbPosition p;
+    p.key = EgdbKeyOf(b);
+    int n = 0;
+    for (uint32_t x = b.moverMen; x; x &= x - 1) p.moverMen[n++] = __builtin_ctz(x);
+    n = 0;
+    for (uint32_t x = b.moverKings; x; x &= x - 1) p.moverKings[n++] = __builtin_ctz(x);
+    n = 0;
+    for (uint32_t x = b.otherMen; x; x &= x - 1) p.otherMen[n++] = __builtin_ctz(x);
+    n = 0;
+    for (uint32_t x = b.otherKings; x; x &= x - 1) p.otherKings[n++] = __builtin_ctz(x);
+    return p;
+}
+
 TEgdbBits EgdbBitsOf(const TEgdbPosition& p) {
     TEgdbBits b;
     for (int k = 0; k < p.key.moverMen; k++) b.moverMen |= 1u << p.moverMen[k];
@@ -146,8 +189,8 @@ int EgdbSquare(int internal) {
 
 void TSliceKey::FileName(char* out, int size) const {
     auto rank = [](int r) { return r == EGDB_NO_MEN ? '-' : char('0' + r); };
-    std::snprintf(out, size_t(size), "db%d%d%d%d-%c%c.egdb", moverMen, moverKings, otherMen,
-                  otherKings, rank(moverRank), rank(otherRank));
+    std::snprintf(out, size_t(size), "db%d%d%d%d-%c%c", moverMen, moverKings, otherMen, otherKings,
+                  rank(moverRank), rank(otherRank));
 }
 
 std::vector<TSliceKey> EgdbSlices(int pieces) {

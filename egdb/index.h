@@ -50,7 +50,7 @@ struct TSliceKey {
                    8 +
                otherRank;
     }
-    // File name of the slice, e.g. "db2110-53.egdb"; '-' marks a side without men.
+    // Name of the slice's files, e.g. "db2110-53"; '-' marks a side without men.
     void FileName(char* out, int size) const;
 };
 
@@ -86,6 +86,17 @@ TEgdbBits EgdbBitsOf(const TEgdbPosition& position);
 TSliceKey EgdbKeyOf(const TEgdbBits& bits);
 // The position with the other side to move: turned by half a turn, colours swapped.
 TEgdbBits EgdbSwapped(const TEgdbBits& bits);
+TEgdbPosition EgdbPositionOf(const TEgdbBits& bits);
+// Whether the mover has a capture (then it must take).
+bool EgdbHasCapture(const TEgdbBits& bits);
+
+// Squares next to each square: 0 and 1 towards square 0 (the mover's men's way), 2 and 3
+// towards square 31; -1 off the board.
+struct TEgdbSteps {
+    int8_t to[32][4];
+    TEgdbSteps();
+};
+extern const TEgdbSteps EgdbSteps;
 
 // Gap-free numbering of the positions of one slice.
 class TSliceIndex {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cache.h"
 #include "text.h"
 #include "thinking.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // One synopsis a line, as the manual page shows them.
 const char* const SYNOPSIS =
-    "Usage: quorl-engine [--threads N] [--hash MB] [--egdb DIR]\n"
+    "Usage: quorl-engine [--threads N] [--hash MB] [--egdb-cache MB] [--egdb DIR]\n"
     "  or:  quorl-engine [--threads N] [--hash MB] bench\n"
     "  or:  quorl-engine pdn FILE.qrl\n"
     "  or:  quorl-engine qrl FILE.pdn OUT.qrl [--game N]\n"
@@ -66,6 +67,8 @@ void PrintHelp(std::FILE* out) {
         "  --hash MB             the transposition table in MiB, 1 to %d (before bench or\n"
         "                        the protocol)\n"
         "  --egdb DIR            the protocol with the endgame databases in DIR\n"
+        "  --egdb-cache MB       memory for the databases' blocks in MiB, 1 to %d\n"
+        "                        (default %d)\n"
         "  --help                print this help and exit\n"
         "  --version             print the version and exit\n"
         "\n"
@@ -95,10 +98,10 @@ void PrintHelp(std::FILE* out) {
         "  --threads T           builder threads (one for each core unless given)\n"
         "\n"
         "Protocol commands: position, go, stop, isready, newgame, threads, hash, perft,\n"
-        "eval, fen, bench, egdb, probe, quit.\n"
+        "eval, fen, bench, egdb, egdb-cache, probe, quit.\n"
         "\n"
         "Exit status: 0 when done, 1 on a failure, 2 for a command line not understood.\n",
-        MAX_THREADS, MAX_HASH_MB);
+        MAX_THREADS, MAX_HASH_MB, TBlockCache::MAX_MEGABYTES, TBlockCache::DEFAULT_MEGABYTES);
 }
 
 void PrintVersion(std::FILE* out) {
@@ -107,7 +110,23 @@ void PrintVersion(std::FILE* out) {
 
 int ApplyOptions(int& argc, char**& argv, std::FILE* err) {
     while (argc >= 2 &&
-           (std::strcmp(argv[1], "--threads") == 0 || std::strcmp(argv[1], "--hash") == 0)) {
+           (std::strcmp(argv[1], "--threads") == 0 || std::strcmp(argv[1], "--hash") == 0 ||
+            std::strcmp(argv[1], "--egdb-cache") == 0)) {
+        if (std::strcmp(argv[1], "--egdb-cache") == 0) {
+            int value = 0;
+            if (argc < 3 || !ParseNumber(argv[2], 1, TBlockCache::MAX_MEGABYTES, value)) {
+                std::fprintf(err, "quorl-engine: --egdb-cache needs megabytes from 1 to %d\n",
+                             TBlockCache::MAX_MEGABYTES);
+                return 2;
+            }
+            if (!EgdbCache().Resize(value)) {
+                std::fprintf(err, "quorl-engine: --egdb-cache %d: not enough memory\n", value);
+                return 1;
+            }
+            argc -= 2;
+            argv += 2;
+            continue;
+        }
         const bool threads = argv[1][2] == 't';
         int value = 0;
         if (argc < 3 || !ParseNumber(argv[2], 1, threads ? MAX_THREADS : MAX_HASH_MB, value)) {

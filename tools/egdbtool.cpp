@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builder.h"
+#include "cache.h"
 #include "probe.h"
 #include "text.h"
 
@@ -74,7 +75,7 @@ void EgdbProbe(const TPosition& position, TOutput& out) {
 }
 
 bool IsEgdbCommand(std::string_view command) {
-    return command == "egdb" || command == "probe";
+    return command == "egdb" || command == "probe" || command == "egdb-cache";
 }
 
 void EgdbCommand(std::string_view command, std::string_view args, const TPosition& position,
@@ -85,6 +86,15 @@ void EgdbCommand(std::string_view command, std::string_view args, const TPositio
             out.Line("error probe takes no arguments");
         else
             EgdbProbe(position, out);
+    } else if (command == "egdb-cache") {
+        int megabytes = 0;
+        const std::string text(args);
+        if (!ParseNumber(args, 1, TBlockCache::MAX_MEGABYTES, megabytes))
+            out.Line("error egdb-cache needs megabytes from 1 to " +
+                     std::to_string(TBlockCache::MAX_MEGABYTES));
+        else if (!EgdbCache().Resize(megabytes))
+            out.Line("error egdb-cache " + text + ": not enough memory, the cache keeps its " +
+                     std::to_string(EgdbCache().Megabytes()) + " MB");
     } else if (args.empty()) {
         out.Line("error egdb needs a folder");
     } else {

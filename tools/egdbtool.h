@@ -15,7 +15,7 @@ void EgdbOpen(std::string_view dir, TOutput& out);
 // Prints "probe win|loss|draw|unknown" for the side to move.
 void EgdbProbe(const TPosition& position, TOutput& out);
 
-// The protocol's egdb and probe commands; false for any other command.
+// The protocol's egdb, egdb-cache and probe commands; false for any other command.
 bool IsEgdbCommand(std::string_view command);
 void EgdbCommand(std::string_view command, std::string_view args, const TPosition& position,
                  TOutput& out);

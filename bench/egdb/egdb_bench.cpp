@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "builder.h"
+#include "cache.h"
 #include "egdb.h"
 
 namespace {
@@ -60,9 +61,17 @@ struct TProbeSet {
     }
 };
 
+// Probes of random positions through a cache of the given size: with the default size the
+// blocks they need stay (warm), with 1 MB nearly every probe reads and unpacks a block (cold;
+// the files themselves stay in the system's page cache).
 void BM_Probe(benchmark::State& state) {
     static TProbeSet set;
+    EgdbCache().Resize(int(state.range(0)));
     size_t i = 0;
+    for (int k = 0; k < 4096; k++) {
+        const std::vector<int>& b = set.boards[size_t(k)];
+        set.db.Probe(b.data(), TPlayer(b[BOARD_SIZE]));
+    }
     for (auto _ : state) {
         const std::vector<int>& b = set.boards[i++ & 4095];
         benchmark::DoNotOptimize(set.db.Probe(b.data(), TPlayer(b[BOARD_SIZE])));
@@ -70,7 +79,7 @@ void BM_Probe(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
     state.SetLabel(std::to_string(set.db.MaxPieces()) + " pieces");
 }
-BENCHMARK(BM_Probe);
+BENCHMARK(BM_Probe)->Arg(TBlockCache::DEFAULT_MEGABYTES)->Arg(1);
 
 // Whole builds of up to N pieces on T threads, timed by the wall clock; "per_cpu_s" counts
 // positions per CPU-second of the whole process, "per_s" per second of the wall clock.

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "built.h"
+#include "cache.h"
 #include "fen.h"
 #include "movegen.h"
 
@@ -89,45 +90,176 @@ std::string CopyOfTwoPieces() {
     return to;
 }
 
+void FlipByte(const std::string& path, std::streamoff at, std::ios::seekdir from) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(at, from);
+    const char c = char(f.get());
+    f.seekp(at, from);
+    f.put(char(c ^ 0x5a));
+}
+
+// Each kind of damage to a slice's files is named with the file, and only that slice goes
+// unused; the distances are optional, so without them the values still serve.
 TEST(EgdbFiles, MissingShortAndDamagedSlicesAreNamedAndLeftUnused) {
     const std::string dir = CopyOfTwoPieces();
-    const TSliceKey kings{0, 1, 0, 1, EGDB_NO_MEN, EGDB_NO_MEN};  // a king each
-    const TSliceKey manKing{1, 0, 0, 1, 3, EGDB_NO_MEN};          // man against king
-    const TSliceKey men{1, 0, 1, 0, 2, 2};                        // a man each
-    {
-        std::fstream f(SlicePath(dir, kings), std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(EGDB_HEADER_SIZE + 40);
-        f.put(char(0x5a));
-    }
-    fs::resize_file(SlicePath(dir, manKing), fs::file_size(SlicePath(dir, manKing)) - 1);
-    fs::remove(SlicePath(dir, men));
+    const struct {
+        const char* name;
+        TSliceKey key;
+        void (*damage)(const std::string& wld, const std::string& dist, const std::string& dir);
+        const char* why;  // in the problem named; null for none
+        bool used;
+    } cases[] = {
+        {"a byte of a block changed",
+         {0, 1, 0, 1, EGDB_NO_MEN, EGDB_NO_MEN},
+         [](const std::string& wld, const std::string&, const std::string&) {
+             FlipByte(wld, -1, std::ios::end);
+         },
+         "damaged: block 0 of 1",
+         false},
+        {"the index changed",
+         {0, 1, 1, 0, EGDB_NO_MEN, 3},
+         [](const std::string& wld, const std::string&, const std::string&) {
+             FlipByte(wld, 64, std::ios::beg);
+         },
+         "damaged: check word differs",
+         false},
+        {"cut short",
+         {1, 0, 0, 1, 3, EGDB_NO_MEN},
+         [](const std::string& wld, const std::string&, const std::string&) {
+             fs::resize_file(wld, fs::file_size(wld) - 1);
+         },
+         "short",
+         false},
+        {"longer than its blocks",
+         {1, 0, 0, 1, 4, EGDB_NO_MEN},
+         [](const std::string& wld, const std::string&, const std::string&) {
+             std::ofstream(wld, std::ios::app | std::ios::binary) << "x";
+         },
+         "too long",
+         false},
+        {"another slice's file",
+         {1, 0, 0, 1, 5, EGDB_NO_MEN},
+         [](const std::string& wld, const std::string&, const std::string& d) {
+             fs::copy_file(SlicePath(d, {1, 0, 0, 1, 6, EGDB_NO_MEN}), wld,
+                           fs::copy_options::overwrite_existing);
+         },
+         "not a slice of this kind",
+         false},
+        {"missing",
+         {1, 0, 1, 0, 2, 2},
+         [](const std::string& wld, const std::string&, const std::string&) { fs::remove(wld); },
+         "missing",
+         false},
+        {"its distances damaged",
+         {0, 1, 1, 0, EGDB_NO_MEN, 4},
+         [](const std::string&, const std::string& dist, const std::string&) {
+             FlipByte(dist, 70, std::ios::beg);
+         },
+         "damaged: check word differs",
+         true},
+        {"its distances left out",
+         {0, 1, 1, 0, EGDB_NO_MEN, 5},
+         [](const std::string&, const std::string& dist, const std::string&) { fs::remove(dist); },
+         nullptr,
+         true},
+    };
+    for (const auto& c : cases) c.damage(SlicePath(dir, c.key), DistancePath(dir, c.key), dir);
 
     TEgdb db;
     std::vector<std::string> problems;
     EXPECT_EQ(db.Open(dir, problems), 2);
-    ASSERT_EQ(problems.size(), 3u);
-    auto named = [&](const TSliceKey& key, const char* why) {
+    size_t named = 0;
+    for (const auto& c : cases) {
+        const std::string file = c.used ? DistancePath(dir, c.key) : SlicePath(dir, c.key);
+        bool found = false;
         for (const std::string& p : problems)
-            if (p.find(SlicePath(dir, key)) != std::string::npos &&
-                p.find(why) != std::string::npos)
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(named(kings, "damaged"));
-    EXPECT_TRUE(named(manKing, "short"));
-    EXPECT_TRUE(named(men, "missing"));
+            found |= p.find(file + " ") != std::string::npos && c.why != nullptr &&
+                     p.find(c.why) != std::string::npos;
+        EXPECT_EQ(found, c.why != nullptr) << c.name;
+        named += c.why != nullptr;
+        // Some placement of the slice, probed: unknown only where its values are unusable.
+        const TEgdbBits bits = [&] {
+            const TSliceIndex index(c.key);
+            TEgdbPosition p;
+            index.Position(index.Size() / 2, p);
+            return EgdbBitsOf(p);
+        }();
+        int board[BOARD_SIZE];
+        EgdbToBoard(EgdbPositionOf(bits), board);
+        EXPECT_EQ(db.Probe(board, BLACK) != EGDB_UNKNOWN, c.used) << c.name;
+    }
+    EXPECT_EQ(problems.size(), named);
+    fs::remove_all(dir);
+}
 
-    int board[BOARD_SIZE];
-    auto setUp = [&](int black, int blackCode, int white, int whiteCode) {
-        for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
-        for (int n = 1; n <= 32; n++) board[Internal(n)] = EMPTY;
-        board[Internal(black)] = blackCode;
-        board[Internal(white)] = whiteCode;
+// Every position of the build, probed through the files, their blocks and the cache (its
+// default size and its smallest, where blocks keep pushing each other out), answers what the
+// builder knew before it packed them; positions with a capture, whose values the files leave
+// out, are worked out through the captures.
+TEST(EgdbFiles, TheFilesAnswerWhatTheBuilderKnewAtEveryCacheSize) {
+    const int pieces = SLOW_BUILD ? 3 : 4;
+    const std::string dir = TBuiltDatabases::Fresh();
+    struct TKnown {
+        TSliceKey key;
+        std::vector<uint8_t> values;
+        std::vector<uint16_t> distances;
     };
-    setUp(14, BKING, 23, WKING);
-    EXPECT_EQ(db.Probe(board, BLACK), EGDB_UNKNOWN);
-    setUp(5, BKING, 27, WMAN);  // a king against a man on its fifth rank: intact
-    EXPECT_NE(db.Probe(board, BLACK), EGDB_UNKNOWN);
+    std::vector<TKnown> known;
+    TEgdbBuildOptions options;
+    options.dir = dir;
+    options.pieces = pieces;
+    options.threads = 4;
+    options.built = [&](const TSliceKey& key, const std::vector<uint8_t>& values,
+                        const std::vector<uint16_t>& distances) {
+        known.push_back({key, values, distances});
+    };
+    TEgdbBuildReport report;
+    std::string why;
+    ASSERT_TRUE(EgdbBuild(options, report, why)) << why;
+    TEgdb db;
+    std::vector<std::string> problems;
+    ASSERT_EQ(db.Open(dir, problems), pieces);
+    EXPECT_TRUE(problems.empty());
+    for (int megabytes : {TBlockCache::DEFAULT_MEGABYTES, 1}) {
+        ASSERT_TRUE(EgdbCache().Resize(megabytes));
+        uint64_t wrong = 0, positions = 0;
+        for (const TKnown& k : known) {
+            const TSliceIndex index(k.key);
+            for (uint64_t i = 0; i < index.Size(); i++) {
+                TEgdbPosition p;
+                index.Position(i, p);
+                int board[BOARD_SIZE];
+                EgdbToBoard(p, board);
+                int distance = -1;
+                const TEgdbValue got = db.Probe(board, BLACK, &distance);
+                const bool right = got == TEgdbValue(k.values[i]) &&
+                                   (got == EGDB_DRAW || distance == k.distances[i]);
+                if (!right && wrong++ < 5)
+                    ADD_FAILURE() << megabytes << " MB, slice " << k.key.Code() << " index " << i
+                                  << ": " << got << " distance " << distance << ", built "
+                                  << int(k.values[i]) << " distance " << k.distances[i];
+                positions++;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << megabytes << " MB";
+        EXPECT_EQ(positions, report.positions);
+    }
+    ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DEFAULT_MEGABYTES));
+    fs::remove_all(dir);
+}
+
+// A folder of the older one-file slices is refused whole, with the command that rebuilds it.
+TEST(EgdbFiles, AFolderOfTheOlderFormatIsRefusedWithTheRebuildLine) {
+    const std::string dir = TBuiltDatabases::Fresh();
+    std::ofstream(OldSlicePath(dir, {0, 1, 0, 1, EGDB_NO_MEN, EGDB_NO_MEN})) << "QEGDB2";
+    TEgdb db;
+    std::vector<std::string> problems;
+    EXPECT_EQ(db.Open(dir, problems), 0);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "egdb: " + dir +
+                               " holds databases of an older format; rebuild them with "
+                               "quorl-engine egdb build " +
+                               dir);
     fs::remove_all(dir);
 }
 
@@ -145,10 +277,11 @@ TEST(EgdbFiles, ABuildResumesWhereItStoppedAndLeavesNoPartFiles) {
     EXPECT_EQ(report.slicesBuilt, 1);
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
-        EXPECT_EQ(entry.path().extension(), ".egdb") << entry.path();
+        EXPECT_TRUE(entry.path().extension() == ".wld" || entry.path().extension() == ".dist")
+            << entry.path();
         files++;
     }
-    EXPECT_EQ(report.slicesKept + report.slicesBuilt, files);
+    EXPECT_EQ(2 * (report.slicesKept + report.slicesBuilt), files);
     TEgdb db;
     std::vector<std::string> problems;
     EXPECT_EQ(db.Open(dir, problems), 2);

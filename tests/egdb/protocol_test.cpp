@@ -22,7 +22,7 @@ TEST(EgdbProtocol, BuiltByTheCommandOpenedAndProbedDamageNamed) {
         EXPECT_EQ(Next(build).rfind("egdb 2 pieces in " + dir + ":", 0), 0u);
         EXPECT_EQ(build.Wait(), 0);
     }
-    EngineProcess engine({"--egdb", dir});
+    EngineProcess engine({"--egdb-cache", "1", "--egdb", dir});
     ASSERT_TRUE(engine.Started());
     EXPECT_EQ(Next(engine), "info egdb 2 pieces");
 
@@ -43,18 +43,23 @@ TEST(EgdbProtocol, BuiltByTheCommandOpenedAndProbedDamageNamed) {
     EXPECT_EQ(Next(engine), "error probe takes no arguments");
     engine.Send("egdb");
     EXPECT_EQ(Next(engine), "error egdb needs a folder");
+    for (const char* bad : {"egdb-cache 0", "egdb-cache", "egdb-cache 65537", "egdb-cache 2x"}) {
+        engine.Send(bad);
+        EXPECT_EQ(Next(engine), "error egdb-cache needs megabytes from 1 to 65536") << bad;
+    }
+    engine.Send("egdb-cache 8");  // answered by nothing, and the probes read on
+    engine.Send("position fen W:W14:B6");
+    engine.Send("probe");
+    EXPECT_EQ(Next(engine), "probe loss");
 
     // A king each, Black to move: damaged, then named and left out.
-    const std::string kings = dir + "/db0101---.egdb";
+    const std::string kings = dir + "/db0101---.wld";
     ASSERT_TRUE(fs::exists(kings));
-    {
-        std::fstream f(kings, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(100);
-        f.put('\x7f');
-    }
+    fs::resize_file(kings, fs::file_size(kings) - 1);
     engine.Send("egdb " + dir);
-    EXPECT_EQ(Next(engine),
-              "error egdb: slice " + kings + " damaged: check word differs, not used");
+    EXPECT_EQ(Next(engine), "error egdb: slice " + kings +
+                                " short: " + std::to_string(fs::file_size(kings)) + " of " +
+                                std::to_string(fs::file_size(kings) + 1) + " bytes, not used");
     EXPECT_EQ(Next(engine), "info egdb 2 pieces");
     engine.Send("position fen B:WK10:BK23");
     engine.Send("probe");

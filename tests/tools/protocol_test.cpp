@@ -504,7 +504,7 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_TRUE(StartsWith(help[0], "Usage: quorl-engine ")) << help[0];
     // One synopsis a line for every command, then each option explained.
     const std::vector<std::string> synopses = {
-        "quorl-engine [--threads N] [--hash MB] [--egdb DIR]",
+        "quorl-engine [--threads N] [--hash MB] [--egdb-cache MB] [--egdb DIR]",
         "quorl-engine [--threads N] [--hash MB] bench",
         "quorl-engine pdn FILE.qrl",
         "quorl-engine qrl FILE.pdn OUT.qrl",
@@ -521,8 +521,8 @@ TEST(CommandLine, HelpAndVersion) {
         EXPECT_TRUE(StartsWith(help[i], lead + synopses[i])) << help[i];
     }
     for (const char* option :
-         {"--threads", "--hash", "--egdb", "--help", "--version", "--engine", "--games",
-          "--movetime", "--openings", "--concurrency", "--pgn", "--shard", "--pieces"}) {
+         {"--threads", "--hash", "--egdb", "--egdb-cache", "--help", "--version", "--engine",
+          "--games", "--movetime", "--openings", "--concurrency", "--pgn", "--shard", "--pieces"}) {
         const bool explained = std::any_of(
             help.begin() + long(synopses.size()), help.end(),
             [&](const std::string& line) { return StartsWith(line, "  " + std::string(option)); });
