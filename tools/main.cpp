@@ -11,6 +11,7 @@
 #include "match.h"
 #include "pdn.h"
 #include "session.h"
+#include "text.h"
 
 int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the file-size limit fails and is told
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
         return PdnImport(argv[2], argv[3], std::cerr);
     int gameNumber = 0;
     if (std::strcmp(command, "qrl") == 0 && argc == 6 && std::strcmp(argv[4], "--game") == 0 &&
-        ParseOption(argv[5], 1, 1 << 30, gameNumber))
+        ParseNumber(argv[5], 1, 1 << 30, gameNumber))
         return PdnImport(argv[2], argv[3], std::cerr, gameNumber);
     return Usage(stderr);
 }
