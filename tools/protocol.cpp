@@ -21,6 +21,9 @@ const int DEFAULT_LEVEL = 2;
 const int MAX_GO_DEPTH = 47;
 // Longest error text printed; the rest of a long echo is cut.
 const size_t MAX_ERROR_TEXT = 120;
+// The most commands kept waiting for the running work; beyond it the input waits unread.
+const size_t MAX_QUEUED_LINES = 4096;
+const size_t MAX_QUEUED_BYTES = 16 << 20;
 
 }  // namespace
 
@@ -64,12 +67,40 @@ bool TEngineProtocol::HandleLine(std::string_view line) {
         return true;
     }
 
-    if (IsEgdbCommand(command)) {
-        if (Searching())
-            Error("busy: a search is running, send stop first");
-        else
-            EgdbCommand(command, rest, position, out);
+    // The search owns the move generator, the table and the searcher while it runs: every
+    // other command waits for it, in the order given.
+    if (Searching() || !queue.empty()) {
+        queuedBytes += line.size();
+        queue.emplace_back(line);
         return true;
+    }
+    Dispatch(line);
+    return true;
+}
+
+void TEngineProtocol::RunQueued() {
+    while (!queue.empty() && !Searching()) {
+        const std::string line = std::move(queue.front());
+        queue.pop_front();
+        queuedBytes -= line.size();
+        Dispatch(line);
+    }
+}
+
+bool TEngineProtocol::QueueFull() const {
+    return queue.size() >= MAX_QUEUED_LINES || queuedBytes >= MAX_QUEUED_BYTES;
+}
+
+bool TEngineProtocol::Idle() {
+    return queue.empty() && !Searching();
+}
+
+void TEngineProtocol::Dispatch(std::string_view line) {
+    std::string_view rest = line;
+    const std::string_view command = NextToken(rest);
+    if (IsEgdbCommand(command)) {
+        EgdbCommand(command, rest, position, out);
+        return;
     }
 
     using Handler = void (TEngineProtocol::*)(std::string_view);
@@ -89,10 +120,7 @@ bool TEngineProtocol::HandleLine(std::string_view line) {
     };
     for (const auto& c : commands) {
         if (command != c.name) continue;
-        // The search owns the move generator, the table and the searcher while it runs.
-        if (Searching()) {
-            Error(std::string("busy: ") + jobName + " is" + " running, send stop first");
-        } else if (c.handler == nullptr) {
+        if (c.handler == nullptr) {
             if (!NextToken(rest).empty())
                 Error("fen takes no arguments");
             else
@@ -100,10 +128,9 @@ bool TEngineProtocol::HandleLine(std::string_view line) {
         } else {
             (this->*c.handler)(rest);
         }
-        return true;
+        return;
     }
     Error("unknown command: " + std::string(command));
-    return true;
 }
 
 void TEngineProtocol::CmdPosition(std::string_view args) {
@@ -203,7 +230,7 @@ void TEngineProtocol::CmdPerft(std::string_view args) {
         return Error("perft needs a depth from 0 to " + std::to_string(MAX_PERFT_DEPTH));
     // Deep counts take long: they run as a search does, and stop ends them without a count.
     const TPosition start = position;
-    const bool started = StartJob("perft", [this, start, depth] {
+    const bool started = StartJob([this, start, depth] {
         const long long leaves = Perft(start.Board, start.Turn, int(depth), &jobStop);
         JobDone();
         if (leaves < 0)
@@ -221,7 +248,7 @@ void TEngineProtocol::CmdEval(std::string_view args) {
 
 void TEngineProtocol::CmdBench(std::string_view args) {
     if (!NextToken(args).empty()) return Error("bench takes no arguments");
-    const bool started = StartJob("bench", [this] {
+    const bool started = StartJob([this] {
         const TBenchResult result = RunBench(out, &jobStop);
         JobDone();
         if (!result.error.empty())
@@ -274,7 +301,7 @@ void TEngineProtocol::ReapSearch() {
 }
 
 template <class Body>
-bool TEngineProtocol::StartJob(const char* name, Body body, int moveTimeMs, bool endless) {
+bool TEngineProtocol::StartJob(Body body, int moveTimeMs, bool endless) {
     // Cleared here as well as by the searcher, so that a stop arriving before the search
     // has begun waits for this search's move instead of seeing the last one's flags.
     StopRequest.store(false);
@@ -283,7 +310,6 @@ bool TEngineProtocol::StartJob(const char* name, Body body, int moveTimeMs, bool
     {
         std::lock_guard<std::mutex> lock(doneMutex);
         searchDone = false;
-        jobName = name;
         jobEndless = endless;
     }
     // The timer first: a search is never left without the end it was given.
@@ -302,15 +328,17 @@ void TEngineProtocol::JobDone() {
     // Done before the answer is printed: a controller that reacts to it at once must not find
     // the job still running. A command read meanwhile joins this thread, so it is answered
     // after the job's last line.
-    std::lock_guard<std::mutex> lock(doneMutex);
-    searchDone = true;
-    doneSignal.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        searchDone = true;
+        doneSignal.notify_all();
+    }
+    if (doneHook != nullptr) doneHook(doneContext);
 }
 
 bool TEngineProtocol::StartSearch(const TSearchLimits& limits, int moveTimeMs, bool endless) {
     const TPosition start = position;
-    return StartJob(
-        "a search", [this, start, limits] { SearchThread(start, limits); }, moveTimeMs, endless);
+    return StartJob([this, start, limits] { SearchThread(start, limits); }, moveTimeMs, endless);
 }
 
 void TEngineProtocol::SearchThread(TPosition start, TSearchLimits limits) {
@@ -362,6 +390,8 @@ bool TEngineProtocol::WaitIdle(int timeoutMs) {
 }
 
 void TEngineProtocol::Finish() {
+    queue.clear();
+    queuedBytes = 0;
     if (!worker.joinable()) return;
     RequestStop();
     worker.join();

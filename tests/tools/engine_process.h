@@ -60,6 +60,11 @@ class EngineProcess {
         if (toEngine >= 0) (void)!write(toEngine, text.data(), text.size());
     }
 
+    // Text as it is, at once: a piped file of commands.
+    void SendRaw(const std::string& text) {
+        if (toEngine >= 0) (void)!write(toEngine, text.data(), text.size());
+    }
+
     void CloseInput() {
         if (toEngine >= 0) close(toEngine);
         toEngine = -1;

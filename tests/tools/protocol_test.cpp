@@ -297,20 +297,20 @@ TEST_F(Protocol, EmptiedTableAnswersNothing) {
     EXPECT_EQ(WithoutTimes(UntilBestMove()), expected);
 }
 
-TEST_F(Protocol, StopIsReadyAndBusyWhileSearching) {
+// While a search runs isready is answered at once; other commands wait and are answered in
+// order once a stop has ended it.
+TEST_F(Protocol, CommandsWaitForTheRunningSearch) {
     engine.Send("position startpos");
     const std::vector<std::string> legal = LegalMoves();
     engine.Send("go infinite");
     const std::string first = engine.ReadLine().value_or("");
     ASSERT_TRUE(StartsWith(first, "info Best ")) << first;
-    engine.Send("isready");
-    engine.Send("perft 1");
-    engine.Send("go depth 9");
-    engine.Send("threads 2");
-    engine.Send("hash 2");
+    for (const char* command : {"isready", "perft 1", "position startpos moves 11-15", "fen",
+                                "threads 2", "hash 2", "perft 1", "isready"})
+        engine.Send(command);
     std::vector<std::string> lines{first};
     std::vector<std::string> answers;
-    while (answers.size() < 5) {
+    while (answers.size() < 2) {
         auto line = engine.ReadLine();
         ASSERT_TRUE(line.has_value());
         ASSERT_FALSE(StartsWith(*line, "bestmove")) << "the search ended by itself";
@@ -319,14 +319,17 @@ TEST_F(Protocol, StopIsReadyAndBusyWhileSearching) {
         else
             answers.push_back(*line);
     }
-    const std::string busy = "error busy: a search is running, send stop first";
-    EXPECT_EQ(answers, (std::vector<std::string>{"readyok", busy, busy, busy, busy}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"readyok", "readyok"}));
     engine.Send("stop");
     for (const auto& line : UntilBestMove()) lines.push_back(line);
     ExpectWellFormedSearch(lines, legal);
-    // Idle again: a stop does nothing, commands work.
+    EXPECT_EQ(engine.ReadLine().value_or(""), "perft 1 7");
+    EXPECT_EQ(engine.ReadLine().value_or(""),
+              "fen W:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,12,15");
+    EXPECT_EQ(engine.ReadLine().value_or(""), "perft 1 7");
+    // Idle again: a stop does nothing, commands are answered at once.
     engine.Send("stop");
-    EXPECT_EQ(Ask("perft 1"), "perft 1 7");
+    EXPECT_EQ(Ask("perft 2"), "perft 2 40");
 }
 
 TEST_F(Protocol, MoveTimeEndsTheSearch) {
@@ -349,31 +352,25 @@ bool BenchProgress(const std::string& line) {
     return StartsWith(line, "info bench ") && line.find(" depth ") != std::string::npos;
 }
 
-// perft and bench run as a search runs: isready is answered at once, other commands are busy,
+// perft and bench run as a search runs: isready is answered at once, other commands wait,
 // and stop ends them with a line that gives no count.
 TEST_F(Protocol, PerftAndBenchObeyStopAndIsReady) {
     const struct {
         const char* command;
-        const char* busy;
         const char* stopped;
     } cases[] = {
-        {"perft 20", "error busy: perft is running, send stop first",
-         "info perft 20 stopped, no count"},
-        {"bench", "error busy: bench is running, send stop first",
-         "info bench stopped, no signature"},
+        {"perft 20", "info perft 20 stopped, no count"},
+        {"bench", "info bench stopped, no signature"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         engine.Send(c.command);
+        engine.Send("position startpos moves 11-15");
+        engine.Send("perft 2");
         engine.Send("isready");
-        engine.Send("position startpos");
-        std::vector<std::string> answers;
-        while (answers.size() < 2) {
-            auto line = engine.ReadLine();
-            ASSERT_TRUE(line.has_value());
-            if (!BenchProgress(*line)) answers.push_back(*line);
-        }
-        EXPECT_EQ(answers, (std::vector<std::string>{"readyok", c.busy}));
+        auto answer = engine.ReadLine();
+        while (answer && BenchProgress(*answer)) answer = engine.ReadLine();
+        EXPECT_EQ(answer.value_or(""), "readyok");
         engine.Send("stop");
         std::string last;
         while (auto line = engine.ReadLine()) {
@@ -382,6 +379,9 @@ TEST_F(Protocol, PerftAndBenchObeyStopAndIsReady) {
             if (!BenchProgress(last)) break;
         }
         EXPECT_EQ(last, c.stopped);
+        // The commands that waited, in the position they set.
+        EXPECT_EQ(engine.ReadLine().value_or(""), "perft 2 40");
+        engine.Send("position startpos");
         EXPECT_EQ(Ask("perft 2"), "perft 2 49");
     }
 }
@@ -466,6 +466,63 @@ TEST(ProtocolSession, ABatchOfCommandsRunsToItsEnd) {
         if (c.commands.back() == "isready") {
             EXPECT_NE(std::find(lines.begin(), lines.end(), "readyok"), lines.end());
         }
+    }
+}
+
+// A piped file asks for one piece of work after another: each runs to its end, in order, and
+// prints its result; stop ends only the work running when it is read, isready is answered at
+// once, quit ends everything.
+TEST(ProtocolSession, PipedWorkRunsInOrder) {
+    // Report lines of a search to a given depth, and a move.
+    const std::string depth9 = "info .*Depth:9/.*", depth11 = "info .*Depth:11/.*";
+    const std::string report = "info .*(Score=|only move).*", move = "bestmove .+";
+    const struct {
+        const char* name;
+        std::vector<std::string> commands;
+        std::vector<std::string> answers;  // every line but progress, each a pattern
+    } cases[] = {
+        {"two go depth in a row",
+         {"position startpos", "go depth 9", "go depth 11"},
+         {depth9, move, depth11, move}},
+        {"perft then go",
+         {"position startpos moves 11-15", "perft 6", "go depth 9", "perft 2"},
+         {"perft 6 .*", depth9, move, "perft 2 40"}},
+        {"position between two go",
+         {"go depth 9", "position fen W:W21,22:B1,2", "go depth 9", "fen"},
+         {depth9, "bestmove (9-13|9-14|10-14|10-15|11-15|11-16|12-16)", depth9,
+          "bestmove (21-17|22-17|22-18)", "fen W:W21,22:B1,2"}},
+        {"stop between them", {"go depth 40", "stop", "go depth 9"}, {report, move, depth9, move}},
+        {"stop ends a perft, the next runs",
+         {"perft 20", "stop", "perft 5"},
+         {"info perft 20 stopped, no count", "perft 5 7361"}},
+        {"isready answered at once during a search",
+         {"go movetime 1500", "isready", "go depth 9"},
+         {"readyok", report, move, depth9, move}},
+        {"go infinite waiting at the end of input",
+         {"go depth 9", "go infinite", "perft 3"},
+         {depth9, move, report, move, "perft 3 302"}},
+        {"bad commands answered in their turn",
+         {"go depth 9", "go depth 99", "frob", "perft 1"},
+         {depth9, move, "error go: depth needs a number from 1 to 47",
+          "error unknown command: frob", "perft 1 7"}},
+        {"quit ends the work and what waits", {"go depth 40", "perft 3", "quit"}, {report, move}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProcess engine;
+        ASSERT_TRUE(engine.Started());
+        std::string script;
+        for (const auto& command : c.commands) script += command + "\n";
+        engine.SendRaw(script);
+        engine.CloseInput();
+        std::vector<std::string> lines;
+        while (auto line = engine.ReadLine())
+            if (!StartsWith(*line, "info Best ")) lines.push_back(*line);
+        EXPECT_EQ(engine.Wait(), 0);
+        ASSERT_EQ(lines.size(), c.answers.size()) << ::testing::PrintToString(lines);
+        for (size_t i = 0; i < lines.size(); i++)
+            EXPECT_TRUE(std::regex_match(lines[i], std::regex(c.answers[i])))
+                << lines[i] << " is not " << c.answers[i];
     }
 }
 
