@@ -2,12 +2,18 @@
 
 #include "application.h"
 #include "command_ids.h"
+#include "gadgets.h"
 #include "game_status.h"
+#include "globals.h"
 #include "graphics.h"
+#include "mailbox.h"
 #include "movegen.h"
 #include "record/game.h"
 #include "system.h"
 #include "thinking.h"
+
+// The game the window shows; the thinking thread plays its moves into it too.
+TGameControl GameControl(GameStatus, GameRecord);
 
 namespace {
 
@@ -47,18 +53,25 @@ const TResponseEntry<TQuorlWindow> Responses[] = {
 }  // namespace
 
 TQuorlWindow::TQuorlWindow(TWindow* parent)
-    : TWindow(parent, nullptr), FileData(nullptr), Changed(false), Untitled(true) {
+    : TWindow(parent, nullptr),
+      FileData(nullptr),
+      Changed(GameControl.Changed),
+      Untitled(GameControl.Untitled) {
+    Changed = false;
+    Untitled = true;
     FileData = new TOpenSaveDialog::TData(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                                           "Checkers Game (*.qrl)|*.qrl|PDN Game (*.pdn)|*.pdn|",
                                           nullptr, "", "*.qrl");
     SetBkgndColor(RGB(128, 128, 128));
     MainWindowPtr = this;
+    GameControl.SetView(this);
     TMoveGenerator.InitBoard(GameStatus.Board);
     GameRecord.InitGame(GameStatus.Board, BLACK);
 }
 
 TQuorlWindow::~TQuorlWindow() {
     delete FileData;
+    if (&GameControl.View() == this) GameControl.SetView(nullptr);
     if (MainWindowPtr == this) MainWindowPtr = nullptr;
 }
 
@@ -95,11 +108,52 @@ void TQuorlWindow::Paint(TDC& dc, bool, TRect&) {
     Driver.DrawBoard(dc);
 }
 
-void TQuorlWindow::UpdateBoard(int* oldBoard) {
+void TQuorlWindow::UpdateBoard(const int* oldBoard) {
     TClientDC dc(*this);
     for (int s = 10; s <= 44; s++) {
         if (GameStatus.Board[s] == oldBoard[s]) continue;
         if (oldBoard[s] != EMPTY) Driver.EraseSquare(dc, s);
         Driver.DrawPiece(s, dc, GameStatus.Board[s]);
     }
+}
+
+// What the game shows.
+
+void TQuorlWindow::ShowText(const char* text) {
+    if (StatusBar) StatusBar->SetText(text);
+}
+
+void TQuorlWindow::ShowBoard() {
+    Invalidate(true);
+}
+
+void TQuorlWindow::ShowChangedSquares(const int* oldBoard) {
+    UpdateBoard(oldBoard);
+}
+
+void TQuorlWindow::ShowMovePlayed() {
+    // A repaint during the animation drew the board without the move; this one has it.
+    Invalidate(false);
+}
+
+void TQuorlWindow::ShowFileError(const char* text) {
+    MessageBox(text, "File Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void TQuorlWindow::ShowNotice(const char* text) {
+    MessageBox(text, "Information", MB_OK | MB_ICONINFORMATION);
+}
+
+void TQuorlWindow::StartComputer() {
+    StartThinkingMove();
+}
+
+void TQuorlWindow::ShowThinking() {
+    mailbox::Post([] {
+        if (MainWindowPtr) MainWindowPtr->SetCursor(nullptr, IDC_ARROW);
+    });
+}
+
+void TQuorlWindow::OnWindowThread(const std::function<void()>& task) {
+    mailbox::Call(task);
 }

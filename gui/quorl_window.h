@@ -1,11 +1,13 @@
 #pragma once
 
 #include "dialogs.h"
+#include "game_control.h"
 #include "window.h"
 
 // The board window: fills the frame's client area, draws the board and answers every
-// command of the menu, the accelerators and the toolbar.
-class TQuorlWindow : public TWindow {
+// command of the menu, the accelerators and the toolbar. The game itself is GameControl's:
+// the handlers translate events into its calls, and the window shows what it is told.
+class TQuorlWindow : public TWindow, public TGameView {
   public:
     explicit TQuorlWindow(TWindow* parent = nullptr);
     ~TQuorlWindow() override;
@@ -28,8 +30,20 @@ class TQuorlWindow : public TWindow {
     // stay. From the window's thread or the thinking thread.
     void MakeMoveShowMove(int* move);
 
+    // What the game shows (TGameView).
+    void ShowText(const char* text) override;
+    void ShowBoard() override;
+    void ShowChangedSquares(const int* oldBoard) override;
+    void ShowMove(const int* move) override;
+    void ShowMovePlayed() override;
+    void ShowFileError(const char* text) override;
+    void ShowNotice(const char* text) override;
+    void StartComputer() override;
+    void ShowThinking() override;
+    void OnWindowThread(const std::function<void()>& task) override;
+
     // Redraws the squares where Board of GameStatus differs from the old position.
-    void UpdateBoard(int* oldBoard);
+    void UpdateBoard(const int* oldBoard);
 
     // Commands.
     void CmFileNew();
@@ -91,12 +105,11 @@ class TQuorlWindow : public TWindow {
     void OpenFile();
 
     TOpenSaveDialog::TData* FileData;
-    bool Changed;
-    bool Untitled;
+    // The game's own flags (GameControl's), under the window's names.
+    bool& Changed;
+    bool& Untitled;
 
   private:
-    // The human's move from PossibleMoves: announced, shown, recorded; then the other side.
-    void PlayHumanMove(int* move);
     // Setup mode: the left or right button on the point.
     void EditSquares(const TPoint& point, bool left);
     // A press while a drag is still on ends the drag first.
@@ -105,10 +118,6 @@ class TQuorlWindow : public TWindow {
     // A command that leaves the position on screen puts a dragged piece back first, so that
     // the drop cannot play a move of the position that was left.
     void EndDrag();
-    void JumpTo(int target, const char* text);
-    // Setup mode ends; the record starts from the position on screen.
-    void LeaveSetupMode();
-    void SetLevel(int level);
     void CeLevel(TCommandEnabler& ce, int level);
 };
 

@@ -11,13 +11,9 @@
 #include "application.h"
 #include "databases.h"
 #include "engine/searcher.h"
-#include "gadgets.h"
+#include "game_control.h"
 #include "game_status.h"
-#include "globals.h"
 #include "mailbox.h"
-#include "movegen.h"
-#include "quorl_window.h"
-#include "record/game.h"
 #include "system.h"
 
 std::atomic<int> AnimationPausePercent{100};
@@ -40,18 +36,6 @@ void JoinFinishedThread() {
     if (!posixThreadJoinable) return;
     pthread_join(posixThread, nullptr);
     posixThreadJoinable = false;
-}
-
-void Show(const char* text) {
-    if (StatusBar) StatusBar->SetText(text);
-}
-
-// The side to move has lost when it has no move; the side that moved last is named.
-bool ShowWinnerIfOver() {
-    const TPlayer turn = GameStatus.Turn;
-    if (!TMoveGenerator.NoMovesLeft(GameStatus.Board, turn)) return false;
-    Show(turn == BLACK ? "White wins" : "Black wins");
-    return true;
 }
 
 }  // namespace
@@ -85,42 +69,22 @@ void StartThinkingMove() {
 
 void* thread_code(void*) {
     onThinkingThread = true;
-    int board[BOARD_SIZE];
     int move[THREAD_MOVE_LENGTH];
     char text[256];
     // Thinking was set by StartThinkingMove for this very thread.
-    while (!ShowWinnerIfOver()) {
+    while (GameControl.ComputerCanMove()) {
         GameStatus.MouseCursor = 0;
-        mailbox::Post([] {
-            if (MainWindowPtr) MainWindowPtr->SetCursor(nullptr, IDC_ARROW);
-        });
-
-        TSearcher.timeLimit = GameStatus.LevelTime;
-        // The search makes and takes back its moves on a copy, never on the board shown.
-        for (int i = 0; i < BOARD_SIZE; i++) board[i] = GameStatus.Board[i];
-        TSearcher.GetComputerMoveHash(board, GameStatus.Turn, move);
-
-        std::snprintf(
-            text, sizeof text, "Played %s%s", TSearcher.moveInfoStr,
-            ScoreFromDatabases(board, GameStatus.Turn, TSearcher.moveInfoStr) ? " (db)" : "");
-        Show(text);
+        GameControl.View().ShowThinking();
+        GameControl.SearchComputerMove(GameStatus.LevelTime, move);
+        std::snprintf(text, sizeof text, "Played %s%s", TSearcher.moveInfoStr,
+                      ScoreFromDatabases(GameStatus.Board, GameStatus.Turn, TSearcher.moveInfoStr)
+                          ? " (db)"
+                          : "");
+        GameControl.View().ShowText(text);
         if (GameStatus.SoundOn) mailbox::Post([] { MessageBeep(MB_ICONASTERISK); });
-        if (MainWindowPtr)
-            MainWindowPtr->MakeMoveShowMove(move);
-        else
-            mailbox::Call([&move] { TMoveGenerator.MakeMove(move, GameStatus.Board); });
-        // The record and Changed are the window's: they are written on its thread.
-        mailbox::Call([&move] {
-            if (MainWindowPtr) MainWindowPtr->Changed = true;
-            GameRecord.AddMove(move);
-        });
-
-        GameStatus.Turn = Other(GameStatus.Turn);
-        if (ShowWinnerIfOver()) break;
-        if (GameStatus.PlayMode != AutoPlay || GameStatus.StopRequest) break;
+        if (!GameControl.PlayComputerMove(move)) break;
     }
-    GameStatus.PlayMode = NormalPlay;
-    GameStatus.SetPossibleStart();
+    GameControl.EndComputerMoves();
     GameStatus.Thinking = false;
     return nullptr;
 }
@@ -153,17 +117,4 @@ void AnimationPause(unsigned milliseconds) {
     const auto end = std::chrono::steady_clock::now() + length;
     while (!windowWaiting && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
-// Action popup.
-
-void TQuorlWindow::CmActionComputerGo() {
-    if (GameStatus.Thinking) return;
-    EndDrag();
-    LeaveSetupMode();
-    StartThinkingMove();
-}
-
-void TQuorlWindow::CmActionForceMove() {
-    if (GameStatus.Thinking && GameStatus.MoveReady) GameStatus.StopRequest = true;
 }

@@ -1,0 +1,367 @@
+#include "game_control.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/searcher.h"
+#include "gamefile.h"
+#include "hashtable.h"
+#include "metrics.h"
+#include "move.h"
+#include "movegen.h"
+#include "pdn.h"
+#include "record/game.h"
+#include "safewrite.h"
+
+namespace {
+
+// A name ending in ".pdn", in any case, is a PDN file; every other name a game file.
+bool IsPdnName(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".pdn";
+}
+
+bool InRange(int s, int low, int high) {
+    return s >= low && s <= high;
+}
+
+// The new code for square s in setup mode; no man is put on its own crowning row.
+int EditedCode(int s, int code, bool left, int lastPlaced) {
+    const bool white = lastPlaced == WMAN || lastPlaced == WKING;
+    if (left) {
+        switch (code) {
+            case BMAN:
+                return BKING;
+            case BKING:
+                return InRange(s, 41, 44) ? WKING : WMAN;
+            case WMAN:
+                return WKING;
+            case WKING:
+                return EMPTY;
+            default:
+                if (white) return InRange(s, 41, 44) ? WKING : WMAN;
+                return InRange(s, 10, 13) ? BKING : BMAN;
+        }
+    }
+    switch (code) {
+        case WKING:
+            return BKING;
+        case BKING:
+            return WKING;
+        case WMAN:
+            return InRange(s, 10, 13) ? WKING : BMAN;
+        case BMAN:
+            return InRange(s, 41, 44) ? BKING : WMAN;
+        default:
+            if (white) return InRange(s, 41, 44) ? BMAN : WMAN;
+            return InRange(s, 10, 13) ? WMAN : BMAN;
+    }
+}
+
+}  // namespace
+
+TGameControl::TGameControl(Status_Of_The_Game& status, Game& record)
+    : Status(status), Record(record) {}
+
+void TGameControl::SetView(TGameView* view) {
+    view_ = view ? view : &noView_;
+}
+
+// Game popup.
+
+void TGameControl::NewGame() {
+    Changed = false;
+    Untitled = true;
+    Status.SetupMode = false;
+    TMoveGenerator.InitBoard(Status.Board);
+    Status.Turn = BLACK;
+    Record.InitGame(Status.Board, BLACK);
+    Status.SetPossibleStart();
+    view_->ShowBoard();
+    view_->ShowText("clearing hash table...");
+    if (HashTable) HashTable->Flush();
+    view_->ShowText("new game");
+}
+
+bool TGameControl::OpenFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        view_->ShowFileError("Unable to open file");
+    } else {
+        if (IsPdnName(name)) {
+            // Answered as a damaged game file is: the reason, and no moves.
+            std::string error;
+            if (!ReadPdn(in, Record, error)) {
+                const std::string text =
+                    "The file you tried to open is not a PDN game Quorl can read.\n" + error;
+                view_->ShowNotice(text.c_str());
+                Record.Flush();
+            }
+        } else {
+            // A damaged file is answered by the reader: its message, and no moves.
+            in >> Record;
+        }
+        RedoAll();
+        char text[64];
+        std::snprintf(text, sizeof text, "game loaded ~ %d moves", Record.moveCount);
+        view_->ShowText(text);
+    }
+    Changed = false;
+    Untitled = false;
+    Status.SetupMode = false;
+    Status.SetPossibleStart();
+    view_->ShowBoard();
+    return bool(in);
+}
+
+bool TGameControl::SaveFile(const std::string& name) {
+    // In setup mode the record holds no moves; what is saved is the position being set up,
+    // also before its first edit.
+    if (Status.SetupMode) Record.InitGame(Status.Board, Status.Turn);
+    // The whole file is made first and then put in place of the old one, so that a write
+    // that fails half way (a full disk) never spoils a saved game.
+    std::ostringstream bytes(std::ios::binary);
+    if (IsPdnName(name))
+        WritePdn(Record, bytes);
+    else
+        bytes << Record;
+    if (!bytes || !SafeWriteFile(name, bytes.str(), nullptr)) {
+        view_->ShowFileError("Unable to save file");
+        return false;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "game saved ~ %d moves", Record.moveCount);
+    view_->ShowText(text);
+    Changed = false;
+    Untitled = false;
+    return true;
+}
+
+// Moves popup.
+
+// The position after the first target moves, redrawn where it differs from the one on screen.
+// The recorded moves stay, so a redo remains possible.
+void TGameControl::JumpTo(int target, const char* text) {
+    if (Status.Thinking) return;
+    int old[BOARD_SIZE];
+    std::copy(Status.Board, Status.Board + BOARD_SIZE, old);
+    target = std::clamp(target, 0, Record.moveCount);
+    TPlayer side = Status.Turn;
+    Record.GoTo(target, Status.Board, &side);
+    Status.Turn = side;
+    view_->ShowChangedSquares(old);
+    Status.SetPossibleStart();
+    view_->ShowText(text);
+}
+
+void TGameControl::Undo() {
+    JumpTo(Record.position - 1, "undo");
+}
+void TGameControl::UndoAll() {
+    JumpTo(0, "undo all");
+}
+void TGameControl::Redo() {
+    JumpTo(Record.position + 1, "redo");
+}
+void TGameControl::RedoAll() {
+    JumpTo(Record.moveCount, "redo all");
+}
+
+bool TGameControl::CanUndo() const {
+    return !Status.Thinking && Record.position > 0;
+}
+
+bool TGameControl::CanRedo() const {
+    return !Status.Thinking && Record.position < Record.moveCount;
+}
+
+void TGameControl::LeaveSetupMode() {
+    if (!Status.SetupMode) return;
+    Status.SetupMode = false;
+    // The game goes on from the position on screen, so that it is what the record replays.
+    Record.InitGame(Status.Board, Status.Turn);
+}
+
+void TGameControl::SetPlayMode(int mode) {
+    if (Status.Thinking) return;
+    LeaveSetupMode();
+    if (mode == AutoPlay) {
+        Status.PlayMode = AutoPlay;
+        view_->StartComputer();
+        return;
+    }
+    Status.SetPossibleStart();
+    Status.PlayMode = mode;
+}
+
+void TGameControl::ComputerGo() {
+    if (Status.Thinking) return;
+    LeaveSetupMode();
+    view_->StartComputer();
+}
+
+void TGameControl::ForceMove() {
+    if (Status.Thinking && Status.MoveReady) Status.StopRequest = true;
+}
+
+// Board popup.
+
+void TGameControl::ToggleSetupMode() {
+    if (Status.Thinking) return;
+    Status.SetupMode = !Status.SetupMode;
+    Status.MouseCursor = 0;
+    if (Status.SetupMode) {
+        Record.Flush();
+    } else {
+        // What is on screen, with the side to move, is where the game now starts.
+        Record.InitGame(Status.Board, Status.Turn);
+        Status.SetPossibleStart();
+    }
+    Changed = false;
+    Untitled = true;
+}
+
+void TGameControl::SetupStartingPosition() {
+    if (!Status.SetupMode) return;
+    TMoveGenerator.InitBoard(Status.Board);
+    Status.Turn = BLACK;
+    Record.InitGame(Status.Board, BLACK);
+    view_->ShowBoard();
+}
+
+void TGameControl::ClearBoard() {
+    if (!Status.SetupMode) return;
+    for (int s = 10; s <= 44; s++)
+        if (IsPiece(Status.Board[s])) Status.Board[s] = EMPTY;
+    Record.InitGame(Status.Board, Status.Turn);
+    view_->ShowBoard();
+}
+
+void TGameControl::SetSideToMove(TPlayer side) {
+    if (!Status.SetupMode) return;
+    Status.Turn = side;
+    Record.InitGame(Status.Board, side);
+}
+
+void TGameControl::EditSquare(int square, bool left) {
+    if (!Status.SetupMode || !IsPlayableSquare(square)) return;
+    int old[BOARD_SIZE];
+    std::copy(Status.Board, Status.Board + BOARD_SIZE, old);
+    const int code = EditedCode(square, Status.Board[square], left, Status.SetupPiece);
+    Status.SetupPiece = code;
+    Status.Board[square] = code;
+    view_->ShowChangedSquares(old);
+    // The edited position has no moves after it.
+    Record.InitGame(Status.Board, Status.Turn);
+}
+
+// Options popup.
+
+void TGameControl::SetLevel(int level) {
+    if (level < 0 || level >= LEVEL_COUNT) return;
+    Status.Level = level;
+    Status.LevelTime = LEVELS[level].TimeLimit;
+}
+
+void TGameControl::ToggleSound() {
+    Status.SoundOn = !Status.SoundOn;
+    view_->ShowText(Status.SoundOn ? "sound enabled" : "sound disabled");
+}
+
+void TGameControl::InvertBoard() {
+    Status.InvertBoard = !Status.InvertBoard;
+    view_->ShowBoard();
+}
+
+// The human's move.
+
+int TGameControl::LiftPiece(int square) {
+    Status.SetPossibleMoves(square);
+    return Status.NumPossibleMoves;
+}
+
+bool TGameControl::PlayHumanMove(int from, int to) {
+    if (LiftPiece(from) == 0) return false;
+    // Equal destinations cannot be told apart: the first listed wins.
+    for (int i = 0; i < Status.NumPossibleMoves; i++)
+        if (MoveDestination(Status.PossibleMoves[i]) == to)
+            return PlayHumanMove(Status.PossibleMoves[i]);
+    return false;
+}
+
+bool TGameControl::PlayHumanMove(const int* listed) {
+    if (Status.Thinking || Status.SetupMode) return false;
+    // Only a move that is legal in the position on screen; the copy outlives the lists that
+    // the playing rebuilds.
+    TMoveGenerator.MakeMoveList(Status.Board, Status.Turn, &Status.LegalMoves);
+    int move[POSSIBLE_MOVE_LENGTH];
+    bool legal = false;
+    for (int i = 0; i < Status.LegalMoves.NumMoves && !legal; i++) {
+        if (!SameMove(Status.LegalMoves.Moves[i], listed)) continue;
+        CopyMove(move, Status.LegalMoves.Moves[i]);
+        legal = true;
+    }
+    if (!legal) return false;
+
+    char moveText[32];
+    char text[64];
+    std::snprintf(text, sizeof text, "you played %s", TMetrics.MoveToStr(move, moveText));
+    view_->ShowText(text);
+    view_->ShowMove(move);
+    ApplyMove(move);
+    Record.AddMove(move);
+    Status.Turn = Other(Status.Turn);
+    Changed = true;
+    if (Status.PlayMode == NormalPlay)
+        view_->StartComputer();
+    else
+        Status.SetPossibleStart();
+    return true;
+}
+
+void TGameControl::ApplyMove(const int* move) {
+    TMoveGenerator.MakeMove(move, Status.Board);
+    view_->ShowMovePlayed();
+}
+
+// The computer's move.
+
+bool TGameControl::ComputerCanMove() {
+    const TPlayer turn = Status.Turn;
+    if (!TMoveGenerator.NoMovesLeft(Status.Board, turn)) return true;
+    // The side to move has lost; the side that moved last is named.
+    view_->ShowText(turn == BLACK ? "White wins" : "Black wins");
+    return false;
+}
+
+void TGameControl::SearchComputerMove(int timeLimit, int* move) {
+    TSearcher.timeLimit = timeLimit;
+    // The search makes and takes back its moves on a copy, never on the board shown.
+    int board[BOARD_SIZE];
+    std::copy(Status.Board, Status.Board + BOARD_SIZE, board);
+    TSearcher.GetComputerMoveHash(board, Status.Turn, move);
+}
+
+bool TGameControl::PlayComputerMove(const int* played) {
+    int move[POSSIBLE_MOVE_LENGTH];
+    CopyMove(move, played);
+    view_->ShowMove(move);
+    view_->OnWindowThread([this, &move] {
+        ApplyMove(move);
+        Changed = true;
+        Record.AddMove(move);
+    });
+    Status.Turn = Other(Status.Turn);
+    if (!ComputerCanMove()) return false;
+    return Status.PlayMode == AutoPlay && !Status.StopRequest;
+}
+
+void TGameControl::EndComputerMoves() {
+    Status.PlayMode = NormalPlay;
+    Status.SetPossibleStart();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "board.h"
+#include "game_status.h"
+
+class Game;
+
+// What the game asks of whoever shows it: the board window in quorl, a recording double in
+// tests. Every call has a default that shows nothing, so that the game runs without one.
+class TGameView {
+  public:
+    virtual ~TGameView() = default;
+
+    // The status line; also from the thinking thread.
+    virtual void ShowText(const char*) {}
+    // The whole board anew: a new position, the board turned.
+    virtual void ShowBoard() {}
+    // The squares where Board differs from the old position.
+    virtual void ShowChangedSquares(const int* /*oldBoard*/) {}
+    // A legal move of Turn step by step, before it is applied to Board; returns once shown.
+    // From the thread that plays the move.
+    virtual void ShowMove(const int* /*move*/) {}
+    // The move shown is on Board now.
+    virtual void ShowMovePlayed() {}
+    // A file that cannot be opened or written ("File Error").
+    virtual void ShowFileError(const char*) {}
+    // A PDN file that cannot be read, and why.
+    virtual void ShowNotice(const char*) {}
+    // Starts the computer's move for Turn in a thread of its own.
+    virtual void StartComputer() {}
+    // The computer begins a search (from the thinking thread).
+    virtual void ShowThinking() {}
+    // Runs the task where the game is shown and waits for it: the record and Changed belong
+    // to the window's thread.
+    virtual void OnWindowThread(const std::function<void()>& task) { task(); }
+};
+
+// The game quorl shows, apart from the window: the position with its side to move, the
+// record, the modes and the file. Every change of the game goes through here; the window's
+// commands, mouse and thinking thread only translate their events into these calls and
+// draw what the view is told. No Qt, no window layer.
+class TGameControl {
+  public:
+    TGameControl(Status_Of_The_Game& status, Game& record);
+
+    void SetView(TGameView* view);  // nullptr: nothing is shown
+    TGameView& View() { return *view_; }
+
+    // Game popup. The question about a changed game is the caller's.
+    void NewGame();
+    // The game or PDN file (by its name's ending) at its last position; false when it could
+    // not be opened. Either way the game is unchanged and titled afterwards.
+    bool OpenFile(const std::string& name);
+    // False when it could not be written; nothing changes then.
+    bool SaveFile(const std::string& name);
+
+    // The jumps through the record; no computer move starts.
+    void Undo();
+    void UndoAll();
+    void Redo();
+    void RedoAll();
+    bool CanUndo() const;
+    bool CanRedo() const;
+
+    // NormalPlay, TwoPlayer or AutoPlay (which starts the computer); setup mode ends.
+    void SetPlayMode(int mode);
+    // The computer plays the side to move.
+    void ComputerGo();
+    // Asks a search that has a move ready to play it now.
+    void ForceMove();
+
+    // Setup mode on or off; the question about a changed game is the caller's.
+    void ToggleSetupMode();
+    // In setup mode only.
+    void SetupStartingPosition();
+    void ClearBoard();
+    void SetSideToMove(TPlayer side);
+    // The left or right button's edit of one playable square.
+    void EditSquare(int square, bool left);
+
+    void SetLevel(int level);  // 0 to LEVEL_COUNT - 1
+    void ToggleSound();
+    void InvertBoard();
+
+    // The human's move. LiftPiece lists the legal moves from the square into PossibleMoves
+    // and returns how many there are. A move is given as the square pair of a listed move
+    // (the first listed wins when two end on the same square) or as the whole move; it is
+    // announced, shown, applied and recorded, and the other side is to move. False, and
+    // nothing changes, when no legal move matches.
+    int LiftPiece(int square);
+    bool PlayHumanMove(int from, int to);
+    bool PlayHumanMove(const int* move);
+
+    // The computer's move, in the thinking thread. ComputerCanMove is the game-over test for
+    // the side to move (the winner is shown when it fails); SearchComputerMove searches a
+    // copy of the position for timeLimit seconds; PlayComputerMove shows, applies and records
+    // the move and tells whether auto play goes on; EndComputerMoves leaves normal play with
+    // the side to move movable by hand.
+    bool ComputerCanMove();
+    void SearchComputerMove(int timeLimit, int* move);
+    bool PlayComputerMove(const int* move);
+    void EndComputerMoves();
+
+    Status_Of_The_Game& Status;
+    Game& Record;
+    // The game changed since it was begun, loaded or saved; it has no file name yet.
+    bool Changed = false;
+    bool Untitled = true;
+
+  private:
+    void JumpTo(int target, const char* text);
+    void LeaveSetupMode();
+    void ApplyMove(const int* move);
+
+    TGameView noView_;
+    TGameView* view_ = &noView_;
+};
+
+// The game the window shows and the thinking thread plays into.
+extern TGameControl GameControl;
