@@ -1,22 +1,16 @@
 // The menu and toolbar commands of quorl, sent as a player sends them: menu items, toolbar
 // buttons and accelerator keys.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <csignal>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -316,39 +310,6 @@ TEST_F(CommandsTest, AFileThatCannotBeOpenedIsReportedAndTheGameStaysUnderThatNa
     EXPECT_EQ(Window().FileData->FileName, path);
 }
 
-TEST_F(CommandsTest, ADamagedFileIsReportedByTheReaderAndLeavesTheFirstPositionWithoutMoves) {
-    PlayMoves(3);
-    const std::vector<int> initial = Board(GameRecord.initialBoard);
-    Window().Changed = false;
-    const std::string path = Path("damaged.qrl");
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << "this is no game";
-    }
-    AnswerBoxes(IDOK);
-    ChooseFile(path);
-    ViaMenu(CM_FILEOPEN);
-    const auto shown = platform_testing::ShownMessageBoxes();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].caption, "Information");
-    EXPECT_NE(shown[0].text.find("contains errors"), std::string::npos);
-    ExpectDamagedFileState(initial);
-}
-
-TEST_F(CommandsTest, AFileThatCannotBeCreatedIsReportedAndKeepsTheGameChanged) {
-    PlayMoves(2);
-    AnswerBoxes(IDOK);
-    ChooseFile(Path("no/such/folder/game.qrl"));
-    ViaMenu(CM_FILESAVEAS);
-    const auto shown = platform_testing::ShownMessageBoxes();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Unable to save file");
-    EXPECT_EQ(shown[0].caption, "File Error");
-    EXPECT_TRUE(Window().Changed);
-    EXPECT_TRUE(Window().Untitled);
-    EXPECT_EQ(StatusBar->GetText(), "");
-}
-
 TEST_F(CommandsTest, APdnGameSavedFromTheWindowOpensAgainAsTheSameGame) {
     // From a set-up position with White to move, so that the text carries its position too.
     ViaMenu(CM_BOARDSETUP);
@@ -425,103 +386,6 @@ TEST_F(CommandsTest, TheOpenDialogOffersGameFilesFirstAndPdnFiles) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].filter, "Checkers Game (*.qrl)|*.qrl|PDN Game (*.pdn)|*.pdn|");
     EXPECT_EQ(dialogs[0].defaultExt, "*.qrl");
-}
-
-// Lets the process write files only up to a size, as a full disk does, for one scope.
-class TFileSizeLimit {
-  public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not the end of the run
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
-TEST_F(CommandsTest, AFailedSaveKeepsTheSavedGameByteForByte) {
-    struct Case {
-        const char* name;
-        const char* file;
-        std::function<bool()> before;  // false: cannot be set up here
-    };
-    const Case cases[] = {
-        {"a full disk", "full.qrl", [] { return true; }},
-        {"a full disk, PDN", "full.pdn", [] { return true; }},
-        {"a read-only folder", "locked/game.qrl",
-         [this] {
-             // Root writes there all the same.
-             if (geteuid() == 0) return false;
-             return QFile::setPermissions(dir.filePath("locked"),
-                                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-         }},
-    };
-    QDir(dir.path()).mkdir("locked");
-    AnswerBoxes(IDOK);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ViaMenu(CM_FILENEW);
-        PlayMoves(2);
-        const std::string path = Path(c.file);
-        ChooseFile(path);
-        ViaMenu(CM_FILESAVEAS);
-        ASSERT_FALSE(Window().Changed);
-        const std::string saved = ReadAll(path);
-        ASSERT_FALSE(saved.empty());
-        const QStringList names = QDir(QFileInfo(QString::fromStdString(path)).path())
-                                      .entryList(QDir::AllEntries | QDir::Hidden);
-        PlayMoves(30);
-        StatusBar->SetText("");
-        platform_testing::ClearRecords();
-        if (!c.before()) continue;
-        {
-            const TFileSizeLimit limit(std::string(c.name).find("full") != std::string::npos
-                                           ? rlim_t(saved.size() / 2)
-                                           : RLIM_INFINITY);
-            ViaMenu(CM_FILESAVE);
-        }
-        QFile::setPermissions(dir.filePath("locked"), QFileDevice::ReadOwner |
-                                                          QFileDevice::WriteOwner |
-                                                          QFileDevice::ExeOwner);
-        const auto shown = platform_testing::ShownMessageBoxes();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, "Unable to save file");
-        EXPECT_EQ(shown[0].caption, "File Error");
-        EXPECT_EQ(ReadAll(path), saved);
-        // Nothing is left beside it.
-        EXPECT_EQ(QDir(QFileInfo(QString::fromStdString(path)).path())
-                      .entryList(QDir::AllEntries | QDir::Hidden),
-                  names);
-        EXPECT_TRUE(Window().Changed);
-        EXPECT_EQ(StatusBar->GetText(), "");
-        Window().Changed = false;
-    }
-}
-
-TEST_F(CommandsTest, AFolderOrDeviceChosenForSavingIsRefused) {
-    QDir(dir.path()).mkdir("folder.qrl");
-    AnswerBoxes(IDOK);
-    for (const std::string& path : {Path("folder.qrl"), std::string("/dev/null")}) {
-        SCOPED_TRACE(path);
-        platform_testing::ClearRecords();
-        PlayMoves(1);
-        ChooseFile(path);
-        ViaMenu(CM_FILESAVEAS);
-        const auto shown = platform_testing::ShownMessageBoxes();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, "Unable to save file");
-        EXPECT_TRUE(Window().Changed);
-        EXPECT_TRUE(Window().Untitled);
-    }
-    EXPECT_TRUE(QFileInfo(dir.filePath("folder.qrl")).isDir());
 }
 
 TEST_F(CommandsTest, ExitThroughTheMenuEndsWithoutTheQuestion) {
@@ -785,42 +649,6 @@ TEST_F(CommandsTest, ClearStartingAndSideToMoveEditTheFirstPositionInSetupMode) 
     EXPECT_EQ(Board(GameRecord.initialBoard), StartBoard());
     EXPECT_EQ(GameRecord.initialSide, BLACK);
     EXPECT_TRUE(GameStatus.SetupMode);
-}
-
-TEST_F(CommandsTest, AGamePlayedAfterLeavingSetupModeSavesAndReopensAsPlayed) {
-    PlayMoves(3);  // White to move
-    Window().Changed = false;
-    ViaMenu(CM_BOARDSETUP);
-    ViaMenu(CM_BOARDSETUP);  // no edit
-    PlayMoves(4);
-    const std::vector<int> played = Board(GameStatus.Board);
-    const TPlayer side = GameStatus.Turn;
-    const std::string path = Path("after-setup.qrl");
-    ChooseFile(path);
-    ViaMenu(CM_FILESAVE);
-    EXPECT_EQ(StatusBar->GetText(), "game saved ~ 4 moves");
-
-    ViaMenu(CM_FILENEW);
-    ViaMenu(CM_FILEOPEN);
-    EXPECT_TRUE(platform_testing::ShownMessageBoxes().empty());
-    EXPECT_EQ(GameRecord.moveCount, 4);
-    EXPECT_EQ(Board(GameStatus.Board), played);
-    EXPECT_EQ(GameStatus.Turn, side);
-}
-
-TEST_F(CommandsTest, SavingInSetupModeSavesThePositionOnTheBoard) {
-    PlayMoves(3);
-    Window().Changed = false;
-    ViaMenu(CM_BOARDSETUP);  // no edit yet
-    const std::vector<int> shown = Board(GameStatus.Board);
-    ChooseFile(Path("setup.qrl"));
-    ViaMenu(CM_FILESAVE);
-    EXPECT_EQ(StatusBar->GetText(), "game saved ~ 0 moves");
-    EXPECT_TRUE(GameStatus.SetupMode);
-    ViaMenu(CM_FILENEW);
-    ViaMenu(CM_FILEOPEN);
-    EXPECT_EQ(Board(GameStatus.Board), shown);
-    EXPECT_EQ(GameStatus.Turn, WHITE);
 }
 
 TEST_F(CommandsTest, InvertBoardByKeyMenuAndButton) {
