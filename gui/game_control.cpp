@@ -14,7 +14,7 @@
 #include "movegen.h"
 #include "pdn.h"
 #include "record/game.h"
-#include "safewrite.h"
+#include "safefile.h"
 
 namespace {
 
