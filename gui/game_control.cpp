@@ -1,3 +1,5 @@
+// The game of quorl apart from its window: every change of the position, the record, the
+// modes and the file, told to a view that shows it.
 #include "game_control.h"
 
 #include <algorithm>
@@ -279,6 +281,13 @@ void TGameControl::InvertBoard() {
 }
 
 // The human's move.
+
+bool TGameControl::IsMovable(int square) const {
+    if (Status.Thinking || Status.SetupMode) return false;
+    for (const int* s = Status.PossibleStart; *s != 0; s++)
+        if (*s == square) return true;
+    return false;
+}
 
 int TGameControl::LiftPiece(int square) {
     Status.SetPossibleMoves(square);

@@ -85,11 +85,13 @@ class TGameControl {
     void ToggleSound();
     void InvertBoard();
 
-    // The human's move. LiftPiece lists the legal moves from the square into PossibleMoves
-    // and returns how many there are. A move is given as the square pair of a listed move
-    // (the first listed wins when two end on the same square) or as the whole move; it is
-    // announced, shown, applied and recorded, and the other side is to move. False, and
-    // nothing changes, when no legal move matches.
+    // The human's move, for the mouse now and for the keyboard later. IsMovable tells the
+    // squares a piece can be lifted from; LiftPiece lists the legal moves from the square into
+    // PossibleMoves and returns how many there are. A move is given as the square pair of a
+    // listed move (the first listed wins when two end on the same square) or as the whole
+    // move; it is announced, shown, applied and recorded, and the other side is to move.
+    // False, and nothing changes, when no legal move matches.
+    bool IsMovable(int square) const;  // a piece of the side to move that has a legal move
     int LiftPiece(int square);
     bool PlayHumanMove(int from, int to);
     bool PlayHumanMove(const int* move);

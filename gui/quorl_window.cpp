@@ -1,3 +1,4 @@
+// The board window: its construction, closing, painting, and what the game shows through it.
 #include "quorl_window.h"
 
 #include "application.h"

@@ -1,4 +1,5 @@
-// The thinking thread and the two commands that start and stop it.
+// The thinking thread: the computer's moves searched and played into the game, and the wait for
+// it when the program closes.
 #include "thinking.h"
 
 #include <pthread.h>

@@ -365,13 +365,17 @@ TEST_F(GameControlTest, AHumanMoveIsGivenAsASquarePairOrAsTheWholeMove) {
     }
 }
 
-TEST_F(GameControlTest, LiftingAPieceListsItsMovesOnly) {
+TEST_F(GameControlTest, OnlyPiecesThatCanMoveAreLiftedAndListTheirMovesOnly) {
     Show({{33, BMAN}, {28, WMAN}, {29, WMAN}, {35, BMAN}}, BLACK);
     EXPECT_EQ(game.LiftPiece(33), 2);
     EXPECT_EQ(MoveVector(GameStatus.PossibleMoves[0]), (std::vector<int>{33, 28, 23}));
     EXPECT_EQ(MoveVector(GameStatus.PossibleMoves[1]), (std::vector<int>{33, 29, 25}));
     EXPECT_EQ(game.LiftPiece(35), 0);  // it cannot capture
     EXPECT_EQ(game.LiftPiece(28), 0);  // not Black's
+    for (int s = 10; s <= 44; s++) EXPECT_EQ(game.IsMovable(s), s == 33) << s;
+    GameStatus.Thinking = true;
+    EXPECT_FALSE(game.IsMovable(33));
+    GameStatus.Thinking = false;
 }
 
 TEST_F(GameControlTest, NoHumanMoveWhileTheComputerThinksOrInSetupMode) {
