@@ -124,7 +124,7 @@ done
 # The engine's page describes the very commands its --help names, and the engine knows each.
 commands=$(zcat "$root/usr/share/man/man6/quorl-engine.6.gz" 2>/dev/null |
     awk '/^\.SH "?PROTOCOL COMMANDS/ { on = 1; next } /^\.SH/ { on = 0 } on && previous == ".TP" { print } { previous = $0 }' |
-    sed -E 's/^\.[A-Z]+ //; s/\\f[BIR]//g; s/"//g' | awk '{ print $1 }' | sort -u)
+    sed -E 's/^\.[A-Z]+ //; s/\\f[BIR]//g; s/"//g; s/\\-/-/g' | awk '{ print $1 }' | sort -u)
 named=$("$games/quorl-engine" --help | sed -n '/^Protocol commands:/,/^$/p' |
     sed 's/^Protocol commands://' | tr ',.' '  ' | xargs -n 1 | sort -u)
 [ -n "$named" ] || fail "quorl-engine --help names no protocol commands"
