@@ -97,8 +97,7 @@ void StartPosition(TPosition& position) {
 
 bool ParseFen(std::string_view text, TPosition& position, std::string& error, TPieceLimit limit) {
     TPosition result;
-    for (int i = 0; i < BOARD_SIZE; i++) result.Board[i] = BORDER;
-    for (int n = 1; n <= 32; n++) result.Board[InternalSquare(n)] = EMPTY;
+    ClearBoard(result.Board);
 
     if (text.empty() || (text[0] != 'B' && text[0] != 'W')) {
         error = "the side to move must be B or W";

@@ -6,12 +6,7 @@
 #include "board.h"
 #include "flavour.h"
 #include "notation.h"
-
-// A position as the tool keeps it: the 55-int board and the side to move.
-struct TPosition {
-    int Board[BOARD_SIZE];
-    TPlayer Turn;
-};
+#include "position.h"
 
 inline namespace CORE_FLAVOUR {
 

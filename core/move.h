@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cassert>
+
 #include "board.h"
 
 // The squares and moves of both checkers programs, in one place. A move is a zero-terminated
@@ -40,6 +42,7 @@ inline int MoveLength(const int* move) {
 }
 
 inline int MoveDestination(const int* move) {
+    assert(move[0] != 0);
     return move[MoveLength(move) - 1];
 }
 
@@ -51,6 +54,15 @@ inline bool IsCaptureMove(const int* move) {
 inline void CopyMove(int* to, const int* from) {
     int i = 0;
     while ((to[i] = from[i]) != 0) i++;
+}
+
+// Copies at most capacity - 1 squares of the move and the 0: a longer move is cut short
+// rather than written past the buffer.
+inline void CopyMoveWithin(int* to, const int* from, int capacity) {
+    assert(capacity > 0);
+    int i = 0;
+    for (; from[i] != 0 && i < capacity - 1; i++) to[i] = from[i];
+    to[i] = 0;
 }
 
 // The same squares in the same order.

@@ -1,6 +1,9 @@
 #include "movegen.h"
 
+#include <cassert>
 #include <cstdint>
+
+#include "position.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -154,6 +157,7 @@ void TMoveGenerator::MakeMoveList(int* board, TPlayer player, TMoveList* list) {
             n += free & int(n < MOVES_PER_LIST);
         }
     }
+    assert(n >= 0 && n <= MOVES_PER_LIST);
     list->NumMoves = n;
 }
 
@@ -164,6 +168,8 @@ void TMoveGenerator::MakeMoveListAux(int square, int depth) {
     const int first = (piece % 2) * 2;
     const int last = first + (piece <= 1 ? 4 : 2);
 
+    assert(IsPlayableSquare(square) && IsPiece(piece));
+    assert(MoveLength + 1 < SEQUENCE_LENGTH);
     CurrentMove[MoveLength++] = square;
     bool end = true;
     for (int k = first; k < last; k++) {
@@ -201,6 +207,8 @@ void TMoveGenerator::MakeMoveListAux(int square, int depth) {
 // A full list, or a move longer than a buffer, stops storing instead of writing past the
 // storage: every move that fits keeps its place in the generation order.
 void TMoveGenerator::SaveMove() {
+    assert(List->NumMoves >= 0 && List->NumMoves <= MOVES_PER_LIST);
+    assert(MoveLength >= 2 && MoveLength < SEQUENCE_LENGTH);
     if (List->NumMoves >= MOVES_PER_LIST || MoveLength + 1 > MOVE_BUFFER_LENGTH) return;
     CurrentMove[MoveLength] = 0;
     int* out = List->Moves[List->NumMoves];
@@ -209,11 +217,7 @@ void TMoveGenerator::SaveMove() {
 }
 
 void TMoveGenerator::MakeMove(const int* move, int* board) {
-    int p = board[move[0]];
-    int i = 0;
-    for (; move[i] != 0; i++) board[move[i]] = EMPTY;
-    const int d = move[i - 1];
-    board[d] = PieceAfterMove(p, d);
+    PlayMove(board, move);
 }
 
 bool TMoveGenerator::NoMovesLeft(int* board, TPlayer player) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdio>
 
 #include "move.h"
@@ -8,6 +9,7 @@
 
 // Public number 1..32 of an internal square 10..44: one less for each ghost square above it.
 constexpr int PublicSquare(int square) {
+    assert(IsPlayableSquare(square));
     int n = 45 - square;
     if (square < 36) n--;
     if (square < 27) n--;
@@ -25,6 +27,7 @@ constexpr int InternalSquare(int publicNumber) {
 // "%d%c%d": first and last square, '-' for a step and 'x' for a capture of any length.
 inline char* FormatMove(const int* move, char* out) {
     const int n = MoveLength(move);
+    assert(n >= 2);
     std::sprintf(out, "%d%c%d", PublicSquare(move[0]), n == 2 ? '-' : 'x',
                  PublicSquare(move[n - 1]));
     return out;

@@ -1,8 +1,7 @@
 #include "perft.h"
 
-#include <cstring>
-
 #include "movegen.h"
+#include "position.h"
 
 inline namespace CORE_FLAVOUR {
 
@@ -22,8 +21,8 @@ long long PerftAux(int* board, TPlayer side, int depth) {
     long long total = 0;
     for (int i = 0; i < list.NumMoves; i++) {
         int child[BOARD_SIZE];
-        std::memcpy(child, board, sizeof child);
-        TMoveGenerator.MakeMove(list.Moves[i], child);
+        CopyBoard(child, board);
+        PlayMove(child, list.Moves[i]);
         total += PerftAux(child, Other(side), depth - 1);
     }
     return total;
@@ -35,7 +34,7 @@ long long Perft(const int* board, TPlayer side, int depth, const std::atomic<boo
     if (depth <= 0) return 1;
     if (depth > MAX_PERFT_DEPTH) depth = MAX_PERFT_DEPTH;
     int work[BOARD_SIZE];
-    std::memcpy(work, board, sizeof work);
+    CopyBoard(work, board);
     perftStop = stop;
     const long long count = PerftAux(work, side, depth);
     perftStop = nullptr;
