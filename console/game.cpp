@@ -44,8 +44,9 @@ void EndProgram() {
 }
 
 TGame::TGame()
-    : Turn(BLACK), MoveNumber(0), Names{"WHITE", "BLACK"}, IsComputer{1, 0}, Depth{5, 5} {
+    : TPosition{}, MoveNumber(0), Names{"WHITE", "BLACK"}, IsComputer{1, 0}, Depth{5, 5} {
     TMoveGenerator.InitBoard(Board);
+    Turn = BLACK;
 }
 
 void TGame::Options() {
@@ -88,14 +89,14 @@ void TGame::Play() {
             TSearcher.GetComputerMove(Board, Turn, move);
             std::printf("\n%s\n", TSearcher.GetMoveInfoStr());
         }
-        TMoveGenerator.MakeMove(move, Board);
-        if (TMoveGenerator.NoMovesLeft(Board, Other(Turn))) break;
-        Turn = Other(Turn);
+        TPosition::Play(move);
+        if (TMoveGenerator.NoMovesLeft(Board, Turn)) break;
         std::printf("\n\nHit enter");
         if (!SkipLine(stdin)) EndProgram();
         std::printf("\n\n");
     }
-    std::printf("%s wins", Names[Turn]);
+    // The side to move has no move left: the one that moved last has won.
+    std::printf("%s wins", Names[Other(Turn)]);
 }
 
 char PtC(int code) {

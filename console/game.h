@@ -7,17 +7,18 @@
 #define QUORL_CONSOLE_GAME_H
 
 #include "board.h"
+#include "position.h"
 
-// One game of the console program: the position, whose turn it is and who plays each side.
-class TGame {
+// One game of the console program: the position (Board, then Turn, the side to move) and who
+// plays each side.
+class TGame : public TPosition {
   public:
     TGame();
 
     void Options();
+    // The game loop; a single move is played by TPosition::Play.
     void Play();
 
-    int Board[BOARD_SIZE];
-    TPlayer Turn;
     int MoveNumber;
     char Names[2][12];
     int IsComputer[2];

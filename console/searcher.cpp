@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "notation.h"
+#include "position.h"
 
 class TSearcher TSearcher;
 
@@ -90,20 +91,11 @@ int TSearcher::AlphaBeta(int* board, int depth, TPlayer player, int alpha, int b
 }
 
 void TSearcher::MakeMove(int* board, int* move, int* saved) {
-    int piece = board[move[0]];
-    int i = 0;
-    for (; move[i] != 0; i++) {
-        saved[i] = board[move[i]];
-        board[move[i]] = EMPTY;
-    }
-    const int d = move[i - 1];
-    board[d] = PieceAfterMove(piece, d);
+    MakeSavedMove(board, move, saved);
 }
 
-// Backwards, so that a square listed twice (a king's capture ending on its origin) gets
-// back what it held before the move.
 void TSearcher::UndoMove(int* board, int* move, int* saved) {
-    for (int i = MoveLength(move) - 1; i >= 0; i--) board[move[i]] = saved[i];
+    UndoSavedMove(board, move, saved);
 }
 
 void TSearcher::CopyMove(int* dst, int* src) {
