@@ -6,6 +6,7 @@
 #include "endgame.h"
 #include "hashtable.h"
 #include "killers.h"
+#include "position.h"
 #include "searchconst.h"
 #include "searcher.h"
 #include "threads.h"
@@ -60,12 +61,6 @@ void Unmark(std::atomic<std::uint64_t>* slot, int key1, int key2) {
     slot->compare_exchange_strong(mine, 0, std::memory_order_relaxed);
 }
 
-void CopyMoveOut(int* to, const int* from) {
-    int i = 0;
-    for (; from[i] != 0 && i < MOVE_BUFFER_LENGTH - 1; i++) to[i] = from[i];
-    to[i] = 0;
-}
-
 }  // namespace
 
 void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
@@ -74,7 +69,7 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
     Generator->MakeMoveList(board, player, &root);
     if (root.NumMoves == 1) {
         PrintMoveInfo(TMoveInfo{0, root.Moves[0], false, 0.0f}, true);
-        CopyMoveOut(moveOut, root.Moves[0]);
+        CopyMoveWithin(moveOut, root.Moves[0], MOVE_BUFFER_LENGTH);
         resultScore = 0;
         return;
     }
@@ -88,11 +83,11 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
 
     // Two plies without the table, so that a move is ready at once.
     int copy[BOARD_SIZE];
-    for (int i = 0; i < BOARD_SIZE; i++) copy[i] = board[i];
+    CopyBoard(copy, board);
     iterDepth = 2;
     TMoveInfo info = AlphaBeta0(copy, 2 * ONE_PLY, player);
     PrintMoveInfo(info, false);
-    CopyMoveOut(moveOut, info.move);
+    CopyMoveWithin(moveOut, info.move, MOVE_BUFFER_LENGTH);
     resultScore = info.score;
     Host.MoveReady->store(true);
 
@@ -115,11 +110,11 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
         if (iterDepth >= 48) break;
         *firstIteration = maxPly < 7;
 
-        for (int i = 0; i < BOARD_SIZE; i++) copy[i] = board[i];
+        CopyBoard(copy, board);
         info = AlphaBetaHash0(copy, iterDepth * ONE_PLY, player, INFINITE_SCORE, -INFINITE_SCORE);
         if (StopRequested()) break;
         WriteReport(info, true);
-        CopyMoveOut(moveOut, info.move);
+        CopyMoveWithin(moveOut, info.move, MOVE_BUFFER_LENGTH);
         resultScore = info.score;
         completedDepth = iterDepth;
         KeepCompleted(info);
@@ -129,7 +124,7 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
 }
 
 void TSearcher::KeepCompleted(const TMoveInfo& info) {
-    CopyMoveOut(completedMove, info.move);
+    CopyMoveWithin(completedMove, info.move, MOVE_BUFFER_LENGTH);
     completedInfo = info;
     completedInfo.move = completedMove;
 }
@@ -146,7 +141,7 @@ void TSearcher::HelperIterations(int* board, TPlayer player, int firstDepth) {
     for (iterDepth = firstDepth; iterDepth < 48; iterDepth += 2) {
         if (StopRequested() || (maxIterDepth > 0 && iterDepth > maxIterDepth)) return;
         *firstIteration = maxPly < 7;
-        for (int i = 0; i < BOARD_SIZE; i++) copy[i] = board[i];
+        CopyBoard(copy, board);
         const TMoveInfo info =
             AlphaBetaHash0(copy, iterDepth * ONE_PLY, player, INFINITE_SCORE, -INFINITE_SCORE);
         if (StopRequested()) return;

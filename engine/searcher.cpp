@@ -5,6 +5,7 @@
 
 #include "endgame.h"
 #include "metrics.h"
+#include "position.h"
 #include "searchconst.h"
 
 bool FirstIteration = true;
@@ -30,30 +31,26 @@ TSearcher::~TSearcher() {
     for (int ply = 0; ply < MAX_PLY; ply++) delete[] undoBuffers[ply];
 }
 
+namespace {
+
+// Keeps the material summary in step with the pieces a move lifts and puts down.
+struct TMaterialWatch {
+    TMaterial& material;
+    void Lifted(int piece, int square) { material.DeletePiece(piece, square); }
+    void Put(int piece, int square) { material.AddPiece(piece, square); }
+};
+
+}  // namespace
+
 void TSearcher::MakeMoveAndMaterialEvaluation(int* board, int* move, int* saved,
                                               TMaterial& material) {
-    int p = board[move[0]];
-    int i = 0;
-    for (; move[i] != 0; i++) {
-        assert(i < MOVE_BUFFER_LENGTH - 1);
-        const int s = move[i];
-        const int c = board[s];
-        if (c < 4) material.DeletePiece(c, s);
-        saved[i] = c;
-        board[s] = EMPTY;
-    }
-    const int d = move[i - 1];
-    p = PieceAfterMove(p, d);
-    board[d] = p;
-    material.AddPiece(p, d);
+    assert(MoveLength(move) < MOVE_BUFFER_LENGTH);
+    MakeSavedMove(board, move, saved, TMaterialWatch{material});
 }
 
 void TSearcher::UndoMove(int* board, int* move, int* saved) {
-    const int n = MoveLength(move);
-    assert(n < MOVE_BUFFER_LENGTH);
-    // Backwards, so a square met twice (a king's capture ending on its start) ends up with
-    // what it held before the move.
-    for (int i = n - 1; i >= 0; i--) board[move[i]] = saved[i];
+    assert(MoveLength(move) < MOVE_BUFFER_LENGTH);
+    UndoSavedMove(board, move, saved);
 }
 
 int TSearcher::AlphaBeta(int* board, int depth, TPlayer player, int alpha, int beta, int ply,
