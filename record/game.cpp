@@ -1,17 +1,18 @@
 #include "game.h"
 
+#include <cassert>
+
 #include "movegen.h"
+#include "position.h"
 
 namespace {
 
-// The generator plays the move; one that names a square outside the board array is not
-// applied at all.
-void ApplyMove(const int* move, int* board) {
+// Only a move on the board's squares is replayed: anything else would write over the frame.
+bool OnTheBoard(const int* move) {
     int n = 0;
     for (; move[n] != 0; n++)
-        if (move[n] < 0 || move[n] >= BOARD_SIZE) return;
-    if (n == 0) return;
-    TMoveGenerator.MakeMove(move, board);
+        if (!IsPlayableSquare(move[n])) return false;
+    return n >= 2;
 }
 
 }  // namespace
@@ -37,12 +38,13 @@ void Game::FreeAfter(GameNode* node) {
         p = next;
         moveCount--;
     }
+    assert(moveCount >= 0);
 }
 
 void Game::InitGame(int* board, TPlayer side) {
     initialSide = side;
     Flush();
-    for (int i = 0; i < BOARD_SIZE; i++) initialBoard[i] = board[i];
+    CopyBoard(initialBoard, board);
 }
 
 void Game::Flush() {
@@ -53,7 +55,9 @@ void Game::Flush() {
 }
 
 void Game::AddMove(int* move) {
+    assert(position >= 0 && position <= moveCount);
     FreeAfter(current);
+    assert(moveCount == position);
     int* copy = new int[MoveLength(move) + 1];
     CopyMove(copy, move);
     moveCount++;
@@ -64,20 +68,27 @@ void Game::AddMove(int* move) {
 
 void Game::GoTo(int n, int* board, TPlayer* side) {
     if (n < 0 || n > moveCount) return;
-    *side = initialSide;
-    for (int i = 0; i < BOARD_SIZE; i++) board[i] = initialBoard[i];
+    TPosition at;
+    at.Set(initialBoard, initialSide);
     current = head;
     position = 0;
     while (position < n) {
         current = current->next;
-        ApplyMove(current->move, board);
-        *side = Other(*side);
+        assert(current != nullptr && current->move != nullptr);
+        if (OnTheBoard(current->move))
+            at.Play(current->move);
+        else
+            at.Turn = Other(at.Turn);  // a damaged move is skipped, its turn still passes
         position++;
     }
+    assert(position <= moveCount);
+    CopyBoard(board, at.Board);
+    *side = at.Turn;
 }
 
 // Both clamp in a wider type, so that no k can overflow the target.
 void Game::Forward(int k, int* board, TPlayer* side) {
+    assert(position >= 0 && position <= moveCount);
     long long target = static_cast<long long>(position) + k;
     if (target > moveCount) target = moveCount;
     if (target < 0) return;
@@ -85,6 +96,7 @@ void Game::Forward(int k, int* board, TPlayer* side) {
 }
 
 void Game::TakeBack(int k, int* board, TPlayer* side) {
+    assert(position >= 0 && position <= moveCount);
     long long target = static_cast<long long>(position) - k;
     if (target < 0) target = 0;
     if (target > moveCount) return;
