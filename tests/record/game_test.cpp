@@ -299,4 +299,27 @@ TEST(GameRecord, KingCaptureEndingOnItsOriginReplays) {
     EXPECT_EQ(Board(b), TestBoard({{24, WKING}}).snapshot());
 }
 
+// A move that names a square off the board (the frame, a ghost square, outside the array)
+// would write over the frame: it is skipped, the turn still passes and the moves after it
+// replay.
+TEST(GameRecord, AMoveOffTheBoardsSquaresIsSkipped) {
+    const std::vector<int> damaged[] = {{5, 10}, {14, 18}, {33, 60}, {-3, 28}, {33}};
+    for (const std::vector<int>& bad : damaged) {
+        TestBoard board({{33, BMAN}, {20, WMAN}});
+        Game game;
+        game.InitGame(board.data(), BLACK);
+        std::vector<int> move = bad;
+        move.push_back(0);
+        game.AddMove(move.data());
+        int step[] = {20, 24, 0};
+        game.AddMove(step);
+        int b[BOARD_SIZE];
+        TPlayer side;
+        game.GoTo(2, b, &side);
+        EXPECT_EQ(Board(b), TestBoard({{33, BMAN}, {24, WMAN}}).snapshot()) << bad[0];
+        EXPECT_EQ(side, BLACK) << bad[0];
+        ExpectConsistent(game);
+    }
+}
+
 }  // namespace
