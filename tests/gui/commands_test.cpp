@@ -18,12 +18,14 @@
 
 #include "backbuffer.h"
 #include "command_ids.h"
+#include "files.h"
 #include "gadgets.h"
 #include "gamefile.h"
 #include "games.h"
 #include "gui_fixture.h"
 #include "hashtable.h"
 #include "pdn.h"
+#include "played_moves.h"
 #include "system.h"
 #include "testing.h"
 
@@ -31,17 +33,6 @@ namespace {
 
 using platform_testing::TFileDialogShown;
 using platform_testing::TShownBox;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<int> StartBoard() {
-    int b[BOARD_SIZE];
-    TMoveGenerator.InitBoard(b);
-    return Board(b);
-}
 
 class CommandsTest : public QuorlTest {
   protected:
@@ -85,20 +76,7 @@ class CommandsTest : public QuorlTest {
     }
 
     // What the mouse entry does with a human move: the first legal move of the side to move.
-    void PlayMoves(int count) {
-        for (int i = 0; i < count; i++) {
-            GameStatus.SetPossibleStart();
-            ASSERT_GT(GameStatus.LegalMoves.NumMoves, 0);
-            int* move = GameStatus.LegalMoves.Moves[i % GameStatus.LegalMoves.NumMoves];
-            int copy[64];
-            GameStatus.CopyMove(copy, move);
-            TMoveGenerator.MakeMove(copy, GameStatus.Board);
-            GameRecord.AddMove(copy);
-            GameStatus.Turn = Other(GameStatus.Turn);
-            Window().Changed = true;
-        }
-        GameStatus.SetPossibleStart();
-    }
+    void PlayMoves(int count) { PlayListedMoves(GameStatus, GameRecord, Window().Changed, count); }
 
     void AnswerBoxes(int answer) {
         platform_testing::AnswerMessageBoxes([answer](const TShownBox&) { return answer; });

@@ -16,26 +16,17 @@
 #include <vector>
 
 #include "engine/searcher.h"
+#include "files.h"
 #include "games.h"
 #include "headless.h"
 #include "metrics.h"
 #include "movegen.h"
+#include "played_moves.h"
 #include "record/game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<int> StartBoard() {
-    int b[BOARD_SIZE];
-    TMoveGenerator.InitBoard(b);
-    return Board(b);
-}
 
 // What the window would show, written down.
 class TRecordingView : public TGameView {
@@ -95,20 +86,7 @@ class GameControlTest : public testing::Test {
     }
 
     // What the mouse entry does with a human move: the first legal move of the side to move.
-    void PlayMoves(int count) {
-        for (int i = 0; i < count; i++) {
-            GameStatus.SetPossibleStart();
-            ASSERT_GT(GameStatus.LegalMoves.NumMoves, 0);
-            int* move = GameStatus.LegalMoves.Moves[i % GameStatus.LegalMoves.NumMoves];
-            int copy[64];
-            GameStatus.CopyMove(copy, move);
-            TMoveGenerator.MakeMove(copy, GameStatus.Board);
-            GameRecord.AddMove(copy);
-            GameStatus.Turn = Other(GameStatus.Turn);
-            game.Changed = true;
-        }
-        GameStatus.SetPossibleStart();
-    }
+    void PlayMoves(int count) { PlayListedMoves(GameStatus, GameRecord, game.Changed, count); }
     // The position on screen and in the record, as after a load.
     void Show(TestBoard board, TPlayer turn) {
         std::copy(board.b, board.b + BOARD_SIZE, GameStatus.Board);
@@ -465,11 +443,7 @@ TEST_F(GameControlTest, AWholeGameAtEasyPlaysToItsWinTextAndReplaysFromTheRecord
     EXPECT_TRUE(view.text == "White wins" || view.text == "Black wins") << view.text;
     EXPECT_EQ(GameRecord.moveCount, plies);
     EXPECT_EQ(GameStatus.PlayMode, NormalPlay);
-    int board[BOARD_SIZE];
-    TPlayer side;
-    GameRecord.GoTo(GameRecord.moveCount, board, &side);
-    EXPECT_EQ(Board(board), Board(GameStatus.Board));
-    EXPECT_EQ(side, GameStatus.Turn);
+    EXPECT_EQ(LastPosition(GameRecord), (TLastPosition{Board(GameStatus.Board), GameStatus.Turn}));
 }
 
 TEST_F(GameControlTest, ComputerGoAndAutoPlayStartTheComputerAndLeaveSetupMode) {

@@ -279,10 +279,7 @@ TEST_F(ThinkingTest, WithoutABoardWindowTheComputersMoveIsStillPlayedAndRecorded
     ASSERT_TRUE(done);
     EXPECT_EQ(GameRecord.moveCount, 1);
     EXPECT_EQ(GameStatus.Turn, WHITE);
-    int board[BOARD_SIZE];
-    TPlayer side;
-    GameRecord.GoTo(GameRecord.moveCount, board, &side);
-    EXPECT_EQ(Board(board), Board(GameStatus.Board));
+    EXPECT_EQ(LastPosition(GameRecord), (TLastPosition{Board(GameStatus.Board), GameStatus.Turn}));
 }
 
 TEST_F(ThinkingTest, TheWindowDrawsTheComputersMoveStepByStepWhileTheThreadPauses) {
@@ -437,10 +434,7 @@ TEST_P(CloseAChangedGameWhileThinkingTest, AsksOnceTheMoveIsPlayed) {
     EXPECT_EQ(GameStatus.PlayMode, NormalPlay);
     EXPECT_FALSE(GameStatus.StopRequest);
     EXPECT_TRUE(Window().Changed);
-    int board[BOARD_SIZE];
-    TPlayer side;
-    GameRecord.GoTo(GameRecord.moveCount, board, &side);
-    EXPECT_EQ(Board(board), Board(GameStatus.Board));
+    EXPECT_EQ(LastPosition(GameRecord), (TLastPosition{Board(GameStatus.Board), GameStatus.Turn}));
     Level(CM_OPTIONSLEVEL0);
     HumanMove();
     ASSERT_TRUE(Idle());

@@ -11,12 +11,6 @@
 
 namespace {
 
-std::vector<int> StartBoard() {
-    int b[BOARD_SIZE];
-    TMoveGenerator.InitBoard(b);
-    return Board(b);
-}
-
 // The node reached by following position links from the sentinel.
 const GameNode* NodeAt(const Game& game, int position) {
     const GameNode* n = game.head;

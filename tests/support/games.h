@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "boards.h"
+#include "movegen.h"
 #include "record/game.h"
 
 // What a game record holds, as plain values to compare.
@@ -15,4 +16,24 @@ inline std::vector<std::vector<int>> Moves(const Game& game) {
     for (const GameNode* n = game.head->next; n != nullptr; n = n->next)
         moves.push_back(MoveVector(n->move));
     return moves;
+}
+
+// The position and side to move the record's moves lead to.
+struct TLastPosition {
+    std::vector<int> board;
+    TPlayer side;
+    bool operator==(const TLastPosition&) const = default;
+};
+inline TLastPosition LastPosition(Game& game) {
+    int board[BOARD_SIZE];
+    TPlayer side;
+    game.GoTo(game.moveCount, board, &side);
+    return {Board(board), side};
+}
+
+// The starting position.
+inline std::vector<int> StartBoard() {
+    int b[BOARD_SIZE];
+    TMoveGenerator.InitBoard(b);
+    return Board(b);
 }
