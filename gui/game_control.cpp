@@ -371,6 +371,10 @@ bool TGameControl::PlayComputerMove(const int* played) {
 }
 
 void TGameControl::EndComputerMoves() {
-    Status.PlayMode = NormalPlay;
-    Status.SetPossibleStart();
+    // Listing the moves sets pieces aside on Board for a moment; the window paints Board, so
+    // it is done where the window runs.
+    view_->OnWindowThread([this] {
+        Status.PlayMode = NormalPlay;
+        Status.SetPossibleStart();
+    });
 }
