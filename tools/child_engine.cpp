@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,7 +44,17 @@ void Discharge(pid_t group) {
     }
 }
 
+// Set by the signal handler before it ends the groups; a start under way (spawning) is waited
+// for, and a start that finds it set ends its own group, so that no engine outlives the runner.
+std::atomic<bool> ending{false};
+std::atomic<int> spawning{0};
+
 extern "C" void EndGroupsAndDie(int signal) {
+    ending = true;
+    for (int wait = 0; wait < 1000 && spawning.load() > 0; wait++) {
+        const timespec millisecond{0, 1000000};
+        nanosleep(&millisecond, nullptr);
+    }
     for (std::atomic<pid_t>& slot : liveGroups) {
         const pid_t group = slot.load();
         if (group > 0) kill(-group, SIGKILL);
@@ -140,8 +151,25 @@ bool TChildEngine::Start(const std::vector<std::string>& argv, std::string& erro
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    // The signals that end the runner wait while this thread starts and enlists the engine, so
+    // that their handler never runs between the two here; the engine gets the mask it had.
+    sigset_t endings, previous;
+    sigemptyset(&endings);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&endings, signal);
+    pthread_sigmask(SIG_BLOCK, &endings, &previous);
+    posix_spawnattr_setsigmask(&attributes, &previous);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    spawning++;
     pid_t child = -1;
-    const int status = posix_spawnp(&child, args[0], &actions, &attributes, args.data(), environ);
+    int status = ECANCELED;
+    if (!ending)
+        status = posix_spawnp(&child, args[0], &actions, &attributes, args.data(), environ);
+    if (status == 0) {
+        Enlist(child);
+        if (ending) kill(-child, SIGKILL);
+    }
+    spawning--;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
@@ -153,7 +181,6 @@ bool TChildEngine::Start(const std::vector<std::string>& argv, std::string& erro
         return false;
     }
     pid = child;
-    Enlist(pid);
     toEngine = in[1];
     fromEngine = out[0];
     return true;
@@ -258,9 +285,10 @@ void TChildEngine::Kill(int graceMs) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             ended = Ended();
         }
-        // The engine is not reaped yet, so its id cannot have been given to another group.
-        Discharge(pid);
+        // The engine is not reaped yet, so its id cannot have been given to another group. It
+        // stays enlisted until its group is ended, for a signal handler that runs meanwhile.
         kill(-pid, SIGKILL);
+        Discharge(pid);
         Reap();
         if (!ended) exitText.clear();
     }
