@@ -15,6 +15,7 @@
 #include "move.h"
 #include "movegen.h"
 #include "pdn.h"
+#include "position.h"
 #include "record/game.h"
 #include "safefile.h"
 
@@ -151,7 +152,7 @@ bool TGameControl::SaveFile(const std::string& name) {
 void TGameControl::JumpTo(int target, const char* text) {
     if (Status.Thinking) return;
     int old[BOARD_SIZE];
-    std::copy(Status.Board, Status.Board + BOARD_SIZE, old);
+    CopyBoard(old, Status.Board);
     target = std::clamp(target, 0, Record.moveCount);
     TPlayer side = Status.Turn;
     Record.GoTo(target, Status.Board, &side);
@@ -253,7 +254,7 @@ void TGameControl::SetSideToMove(TPlayer side) {
 void TGameControl::EditSquare(int square, bool left) {
     if (!Status.SetupMode || !IsPlayableSquare(square)) return;
     int old[BOARD_SIZE];
-    std::copy(Status.Board, Status.Board + BOARD_SIZE, old);
+    CopyBoard(old, Status.Board);
     const int code = EditedCode(square, Status.Board[square], left, Status.SetupPiece);
     Status.SetupPiece = code;
     Status.Board[square] = code;
@@ -334,7 +335,7 @@ bool TGameControl::PlayHumanMove(const int* listed) {
 }
 
 void TGameControl::ApplyMove(const int* move) {
-    TMoveGenerator.MakeMove(move, Status.Board);
+    PlayMove(Status.Board, move);
     view_->ShowMovePlayed();
 }
 
@@ -352,7 +353,7 @@ void TGameControl::SearchComputerMove(int timeLimit, int* move) {
     TSearcher.timeLimit = timeLimit;
     // The search makes and takes back its moves on a copy, never on the board shown.
     int board[BOARD_SIZE];
-    std::copy(Status.Board, Status.Board + BOARD_SIZE, board);
+    CopyBoard(board, Status.Board);
     TSearcher.GetComputerMoveHash(board, Status.Turn, move);
 }
 

@@ -9,7 +9,7 @@
 #include "graphics.h"
 #include "mailbox.h"
 #include "move.h"
-#include "movegen.h"
+#include "position.h"
 #include "quorl_window.h"
 #include "system.h"
 #include "thinking.h"
@@ -173,7 +173,7 @@ void TQuorlWindow::MakeMoveShowMove(int* move) {
     ShowMove(move);
     // The board is the window's: the thinking thread has it changed there and waits.
     OnWindowThread([this, move] {
-        TMoveGenerator.MakeMove(move, GameStatus.Board);
+        PlayMove(GameStatus.Board, move);
         ShowMovePlayed();
     });
 }
