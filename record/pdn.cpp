@@ -134,10 +134,14 @@ class TPdnReader {
 
     // A tag of a name this game already has: a game without moves went before.
     bool RepeatsTag() const {
-        size_t end = at + 1;
-        while (end < text.size() && (std::isalnum((unsigned char)text[end]) || text[end] == '_'))
+        // The name as ReadTag takes it: after any blanks, at most MAX_SYMBOL letters.
+        size_t from = at + 1;
+        while (from < text.size() && (unsigned char)text[from] <= ' ') from++;
+        size_t end = from;
+        while (end < text.size() && end - from < MAX_SYMBOL &&
+               (std::isalnum((unsigned char)text[end]) || text[end] == '_'))
             end++;
-        const std::string_view name = text.substr(at + 1, end - at - 1);
+        const std::string_view name = text.substr(from, end - from);
         for (const TPdnTag& tag : game.tags)
             if (tag.name == name) return true;
         return false;
@@ -206,12 +210,13 @@ class TPdnReader {
 
     void Note(size_t from) { game.notes.back().emplace_back(text.substr(from, at - from)); }
 
-    // A line comment runs to its line's end; the line end is not part of it.
+    // A line comment runs to its line's end; the line end (with any carriage returns) is not
+    // part of it.
     void ReadLineComment() {
         const size_t from = at;
         while (Peek() != END && Peek() != '\n') at++;
         size_t end = at;
-        if (end > from && text[end - 1] == '\r') end--;
+        while (end > from && text[end - 1] == '\r') end--;
         game.notes.back().emplace_back(text.substr(from, end - from));
     }
 

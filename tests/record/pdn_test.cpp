@@ -483,6 +483,9 @@ TEST(PdnCollection, ReadsEveryGameAndReportsEachOneThatFails) {
         {"another game type among checkers games",
          "[GameType \"20\"]\n1. 32-28 *\n[GameType \"21\"]\n1. 9-13 *\n",
          {{"move 1 (Black): not a checkers game", {}, ""}, {"", {"9-13"}, ""}}},
+        {"a tag repeated after a blank inside its bracket",
+         "[Event \"a\"]\n[ Event \"b\"]\n1. 11-15 *\n",
+         {{"", {}, "a"}, {"", {"11-15"}, "b"}}},
         {"a game of tags only before another",
          "[Event \"a\"]\n\n[Event \"b\"]\n1. 11-15 *\n",
          {{"", {}, "a"}, {"", {"11-15"}, "b"}}},
@@ -565,6 +568,15 @@ TEST(PdnCollection, TagsCommentsVariationsAndGlyphsAreWrittenBack) {
     std::ostringstream out2;
     WritePdnGame(second, out2);
     EXPECT_EQ(out2.str(), out.str());
+
+    // A line comment ends before its line end, carriage returns and all, and so comes back the
+    // same whatever line ends the file had.
+    for (const char* end : {"\n*", "\r\n*", "\r\r\n*", "\r\r", ""}) {
+        std::istringstream lineEnd(std::string("1. 11-15 ; note") + end);
+        TPdnGame withNote;
+        ASSERT_TRUE(ReadPdn(lineEnd, withNote, error)) << error;
+        EXPECT_EQ(withNote.notes[1], (std::vector<std::string>{"; note"}));
+    }
 
     // The record's writer keeps the tags too.
     Game record;

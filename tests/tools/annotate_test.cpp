@@ -204,7 +204,8 @@ TEST_F(AnnotateTest, OneGameOfManyAndAGameThatCannotBeRead) {
     EXPECT_EQ(*out[0].Tag("Event"), "Club");
 
     // Every game: the one that cannot be read is named and kept as it stood.
-    run = Annotate({Path("in.pdn"), "--depth", "9", "-o", Path("out.pdn")});
+    // On two searchers, as the shared-table search runs.
+    run = Annotate({Path("in.pdn"), "--depth", "9", "--threads", "2", "-o", Path("out.pdn")});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("game 2: move 2 (Black) 15-22: illegal move"), std::string::npos)
         << run.err;
