@@ -18,6 +18,7 @@
 #include "cache.h"
 #include "index.h"
 #include "movegen.h"
+#include "plan.h"
 #include "slicefile.h"
 #include "threadstart.h"
 #include "workers.h"
@@ -96,6 +97,7 @@ class TBuilder {
         : options(buildOptions), report(buildReport), byCode(EGDB_KEY_COUNT, nullptr) {}
 
     bool Run(std::string& why);
+    bool RunSlice(const TSliceKey& key, std::string& why);
 
   private:
     bool BuildUnit(TSlice* a, TSlice* b, int member, std::string& why);
@@ -661,6 +663,66 @@ bool TBuilder::Run(std::string& why) {
     return ok;
 }
 
+bool TBuilder::RunSlice(const TSliceKey& key, std::string& why) {
+    start = Clock::now();
+    const std::string name = EgdbSliceName(key);
+    ::mkdir(options.dir.c_str(), 0755);
+    struct stat folder;
+    if (::stat(options.dir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        why = "cannot make the folder " + options.dir;
+        return false;
+    }
+    // Only what this unit needs is read back, fewest pieces first.
+    const std::vector<TSliceKey> needed = EgdbNeededToBuild(key);
+    std::string missing;
+    for (const TSliceKey& n : needed) {
+        struct stat info;
+        if (::stat(SlicePath(options.dir, n).c_str(), &info) != 0 ||
+            ::stat(DistancePath(options.dir, n).c_str(), &info) != 0)
+            missing += (missing.empty() ? "" : ", ") + EgdbSliceName(n);
+    }
+    if (!missing.empty()) {
+        why = "slice " + name + " needs slices not built yet: " + missing;
+        return false;
+    }
+    if (!workers.Start(options.threads, why)) return false;
+    for (int pieces = 1; pieces <= key.Pieces(); pieces++)
+        for (const TSliceKey& k : EgdbSlices(pieces)) {
+            slices.push_back(std::make_unique<TSlice>(k));
+            byCode[size_t(k.Code())] = slices.back().get();
+        }
+    for (const TSliceKey& n : needed)
+        if (!LoadFinished(byCode[size_t(n.Code())])) {
+            why = "slice " + name + " needs slice " + EgdbSliceName(n) +
+                  ", which does not read back whole: build it again";
+            return false;
+        }
+    TSlice* a = byCode[size_t(key.Code())];
+    TSlice* b = key.Swapped() == key ? nullptr : byCode[size_t(key.Swapped().Code())];
+    total = a->index.Size() + (b ? b->index.Size() : 0);
+    bool ok = false;
+    std::atomic<bool> finished{false};
+    // Member 0 builds; the others share its passes.
+    workers.Run(options.threads, [&](int member) {
+        if (member == 0) {
+            ok = BuildUnit(a, b, 0, why);
+            finished = true;
+            workers.WakeUp();
+        } else {
+            while (!finished.load()) workers.Help(member);
+        }
+    });
+    if (ok) {
+        const int dir = ::open(options.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::syncfs(dir);
+            ::close(dir);
+        }
+    }
+    report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return ok;
+}
+
 }  // namespace
 
 bool EgdbBuild(const TEgdbBuildOptions& options, TEgdbBuildReport& report, std::string& why) {
@@ -670,4 +732,10 @@ bool EgdbBuild(const TEgdbBuildOptions& options, TEgdbBuildReport& report, std::
     }
     TBuilder builder(options, report);
     return builder.Run(why);
+}
+
+bool EgdbBuildSlice(const TEgdbBuildOptions& options, const TSliceKey& key,
+                    TEgdbBuildReport& report, std::string& why) {
+    TBuilder builder(options, report);
+    return builder.RunSlice(key, why);
 }

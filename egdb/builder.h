@@ -33,3 +33,9 @@ struct TEgdbBuildReport {
 // Builds, by retrograde analysis, win, loss or draw for the side to move in every position of
 // up to `pieces` pieces. False with the reason when a slice cannot be read or written.
 bool EgdbBuild(const TEgdbBuildOptions& options, TEgdbBuildReport& report, std::string& why);
+
+// Builds one slice and its mirror (plan.h), as a task of a build spread over many machines:
+// only when every slice it needs is on file and reads back whole, else false with a line that
+// names what is missing. A slice already built and verified is kept. options.pieces is not used.
+bool EgdbBuildSlice(const TEgdbBuildOptions& options, const TSliceKey& key,
+                    TEgdbBuildReport& report, std::string& why);

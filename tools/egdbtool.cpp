@@ -10,24 +10,74 @@
 
 #include "builder.h"
 #include "cache.h"
+#include "plan.h"
 #include "probe.h"
+#include "slicefile.h"
 #include "text.h"
 
 namespace {
 
 int BuildUsage() {
-    std::fputs("usage: quorl-engine egdb build DIR [--pieces N] [--threads T]\n", stderr);
+    std::fputs(
+        "usage: quorl-engine egdb build DIR [--pieces N | --slice NAME] [--threads T]\n"
+        "       quorl-engine egdb plan DIR --pieces N\n",
+        stderr);
     return 2;
+}
+
+bool BothOnFile(const std::string& dir, const TSliceKey& key) {
+    return access(SlicePath(dir, key).c_str(), F_OK) == 0 &&
+           access(DistancePath(dir, key).c_str(), F_OK) == 0;
+}
+
+// The units of a build by level, each with its slices' sizes and whether it is on file.
+int PrintPlan(const std::string& dir, int pieces) {
+    const std::vector<TEgdbPlanUnit> units = EgdbPlan(pieces);
+    unsigned long long positions = 0;
+    int slices = 0;
+    for (const TEgdbPlanUnit& u : units) {
+        positions += u.positions;
+        slices += u.mirrored ? 2 : 1;
+    }
+    const int levels = units.empty() ? 0 : units.back().level;
+    std::printf("egdb plan %d pieces in %s: %d slices in %zu units on %d levels, %llu positions\n",
+                pieces, dir.c_str(), slices, units.size(), levels, positions);
+    for (size_t i = 0; i < units.size();) {
+        size_t end = i;
+        unsigned long long levelPositions = 0;
+        while (end < units.size() && units[end].level == units[i].level)
+            levelPositions += units[end++].positions;
+        std::printf("level %d: %zu %s, %llu positions\n", units[i].level, end - i,
+                    end - i == 1 ? "unit" : "units", levelPositions);
+        for (; i < end; i++) {
+            const TEgdbPlanUnit& u = units[i];
+            const TSliceKey mirror = u.key.Swapped();
+            const unsigned long long own = TSliceIndex(u.key).Size();
+            std::string line =
+                "  " + EgdbSliceName(u.key) + " " + std::to_string(own) + " positions";
+            if (u.mirrored)
+                line += ", with " + EgdbSliceName(mirror) + " " +
+                        std::to_string(u.positions - own) + " positions";
+            if (BothOnFile(dir, u.key) && (!u.mirrored || BothOnFile(dir, mirror)))
+                line += ", built";
+            std::puts(line.c_str());
+        }
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int EgdbCommandLine(int argc, char** argv) {
-    if (argc < 4 || std::strcmp(argv[2], "build") != 0) return BuildUsage();
+    if (argc < 4) return BuildUsage();
+    const bool plan = std::strcmp(argv[2], "plan") == 0;
+    if (!plan && std::strcmp(argv[2], "build") != 0) return BuildUsage();
     TEgdbBuildOptions options;
     options.dir = argv[3];
     options.threads = int(std::thread::hardware_concurrency());
     if (options.threads < 1) options.threads = 1;
+    TSliceKey slice;
+    bool sliceGiven = false, piecesGiven = false;
     for (int i = 4; i < argc; i += 2) {
         if (i + 1 >= argc) return BuildUsage();
         if (std::strcmp(argv[i], "--pieces") == 0) {
@@ -36,7 +86,15 @@ int EgdbCommandLine(int argc, char** argv) {
                              EGDB_MAX_PIECES);
                 return 2;
             }
-        } else if (std::strcmp(argv[i], "--threads") == 0) {
+            piecesGiven = true;
+        } else if (std::strcmp(argv[i], "--slice") == 0 && !plan) {
+            if (!EgdbSliceNamed(argv[i + 1], slice)) {
+                std::fprintf(stderr, "quorl-engine: --slice %s: no such slice of up to %d pieces\n",
+                             argv[i + 1], EGDB_MAX_PIECES);
+                return 2;
+            }
+            sliceGiven = true;
+        } else if (std::strcmp(argv[i], "--threads") == 0 && !plan) {
             if (!ParseNumber(argv[i + 1], 1, 1024, options.threads)) {
                 std::fputs("quorl-engine: --threads needs a number from 1 to 1024\n", stderr);
                 return 2;
@@ -45,9 +103,22 @@ int EgdbCommandLine(int argc, char** argv) {
             return BuildUsage();
         }
     }
-    if (isatty(fileno(stderr))) options.progress = stderr;
+    if (plan) return piecesGiven ? PrintPlan(options.dir, options.pieces) : BuildUsage();
+    if (sliceGiven && piecesGiven) return BuildUsage();
     TEgdbBuildReport report;
     std::string why;
+    if (sliceGiven) {
+        if (!EgdbBuildSlice(options, slice, report, why)) {
+            std::fprintf(stderr, "quorl-engine: egdb build failed: %s\n", why.c_str());
+            return 1;
+        }
+        std::printf("egdb slice %s in %s: %s, %llu positions in %.1f s\n",
+                    EgdbSliceName(slice).c_str(), options.dir.c_str(),
+                    report.slicesKept > 0 ? "kept, already built" : "built", report.positions,
+                    report.seconds);
+        return 0;
+    }
+    if (isatty(fileno(stderr))) options.progress = stderr;
     if (!EgdbBuild(options, report, why)) {
         std::fprintf(stderr, "quorl-engine: egdb build failed: %s\n", why.c_str());
         return 1;

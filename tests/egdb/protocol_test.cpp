@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -66,6 +67,79 @@ TEST(EgdbProtocol, BuiltByTheCommandOpenedAndProbedDamageNamed) {
     EXPECT_EQ(Next(engine), "probe unknown");
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
+    fs::remove_all(dir);
+}
+
+// Everything a command line prints until it ends, and its exit status.
+std::pair<std::vector<std::string>, int> RunTool(std::vector<std::string> args) {
+    EngineProcess engine(std::move(args));
+    std::vector<std::string> lines;
+    if (!engine.Started()) return {lines, -1};
+    while (auto line = engine.ReadLine()) lines.push_back(*line);
+    return {lines, engine.Wait()};
+}
+
+// The plan by level, marking what is on file; one slice built once what it needs is there,
+// refused with the names of what is not, kept when built already.
+TEST(EgdbProtocol, PlanAndSliceByTheCommand) {
+    const std::string dir = TBuiltDatabases::Fresh();
+    auto [plan, planStatus] = RunTool({"egdb", "plan", dir, "--pieces", "2"});
+    EXPECT_EQ(planStatus, 0);
+    ASSERT_GE(plan.size(), 5u);
+    EXPECT_EQ(plan[0], "egdb plan 2 pieces in " + dir +
+                           ": 110 slices in 59 units on 16 levels, 7092 positions");
+    EXPECT_EQ(plan[1], "level 1: 2 units, 1056 positions");
+    EXPECT_EQ(plan[2], "  db0001--- 32 positions, with db0100--- 32 positions");
+    EXPECT_EQ(plan[3], "  db0101--- 992 positions");
+    EXPECT_EQ(plan.back(), "  db0020--0 6 positions, with db2000-0- 6 positions");
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* line;  // its start; standard output, or the error when status is not 0
+    } cases[] = {
+        {{"--slice", "db1010-66"},
+         1,
+         "quorl-engine: egdb build failed: slice db1010-66 needs slices not built yet: db1001-6-"},
+        {{"--slice", "db0101---"}, 0, "egdb slice db0101--- in "},
+        {{"--slice", "db0101---"}, 0, "egdb slice db0101--- in "},
+        {{"--slice", "db0100---", "--threads", "2"}, 0, "egdb slice db0100--- in "},
+        {{"--slice", "db0110--6"}, 0, "egdb slice db0110--6 in "},
+        {{"--slice", "db1010-66"}, 0, "egdb slice db1010-66 in "},
+        {{"--slice", "db9010-66"}, 2, "quorl-engine: --slice db9010-66: no such slice"},
+        {{"--slice", "db0101---", "--pieces", "2"}, 2, "usage: quorl-engine egdb build DIR"},
+        {{"--slice"}, 2, "usage: quorl-engine egdb build DIR"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"egdb", "build", dir};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        // Both streams, in one: the folder and the names hold no blank or quote.
+        std::string command = QUORL_ENGINE_PATH;
+        for (const std::string& a : args) command += " '" + a + "'";
+        SCOPED_TRACE(command);
+        std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char first[512] = "";
+        if (std::fgets(first, sizeof first, pipe) == nullptr) first[0] = 0;
+        while (std::fgetc(pipe) != EOF) {
+        }
+        const int status = pclose(pipe);
+        EXPECT_EQ(std::string(first).rfind(c.line, 0), 0u) << first;
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+    }
+    auto [after, afterStatus] = RunTool({"egdb", "plan", dir, "--pieces", "2"});
+    EXPECT_EQ(afterStatus, 0);
+    ASSERT_GE(after.size(), 10u);
+    EXPECT_EQ(after[2], "  db0001--- 32 positions, with db0100--- 32 positions, built");
+    EXPECT_EQ(after[3], "  db0101--- 992 positions, built");
+    EXPECT_EQ(after[5], "  db0010--6 4 positions, with db1000-6- 4 positions");  // not asked
+    EXPECT_EQ(after[7], "  db0110--6 124 positions, with db1001-6- 124 positions, built");
+    for (const char* bad : {"--threads", "--slice"}) {
+        auto [lines, status] = RunTool({"egdb", "plan", dir, "--pieces", "2", bad, "1"});
+        EXPECT_EQ(status, 2) << bad;
+    }
+    EXPECT_EQ(RunTool({"egdb", "plan", dir}).second, 2);
     fs::remove_all(dir);
 }
 
