@@ -2,12 +2,6 @@
 
 #include <new>
 
-namespace {
-
-const uint64_t EMPTY = ~uint64_t(0);
-
-}  // namespace
-
 TBlockCache::TBlockCache(int size) {
     Resize(size);
 }
@@ -35,31 +29,6 @@ void TBlockCache::Clear() {
         }
         table[s].clock = 0;
     }
-}
-
-bool TBlockCache::With(uint64_t id, const std::function<bool(uint8_t* out)>& read,
-                       const std::function<void(const uint8_t* block)>& use) {
-    const uint64_t mixed = (id ^ (id >> 29)) * 0xbf58476d1ce4e5b9ULL;
-    const size_t s = size_t((mixed >> 32) % sets);
-    TSet& set = table[s];
-    uint8_t* const first = blocks.get() + s * WAYS * BLOCK_BYTES;
-    std::lock_guard<std::mutex> lock(set.mutex);
-    int oldest = 0;
-    for (int w = 0; w < WAYS; w++) {
-        if (set.ids[w] == id) {
-            set.used[w] = ++set.clock;
-            use(first + w * BLOCK_BYTES);
-            return true;
-        }
-        if (set.used[w] < set.used[oldest]) oldest = w;
-    }
-    uint8_t* const slot = first + oldest * BLOCK_BYTES;
-    set.ids[oldest] = EMPTY;
-    if (!read(slot)) return false;
-    set.ids[oldest] = id;
-    set.used[oldest] = ++set.clock;
-    use(slot);
-    return true;
 }
 
 TBlockCache& EgdbCache() {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -27,18 +26,45 @@ class TBlockCache {
     // Every block forgotten (the files behind them changed); only while nothing probes.
     void Clear();
 
-    // Calls use with the block named by id (unique for a file and a block in it), reading it
-    // with read(out) first when it is not held; false when read fails (nothing is kept then).
-    bool With(uint64_t id, const std::function<bool(uint8_t* out)>& read,
-              const std::function<void(const uint8_t* block)>& use);
+    // Calls use(block) with the block named by id (unique for a file and a block in it),
+    // reading it with read(out) first when it is not held; false when read fails (nothing is
+    // kept then).
+    template <class Read, class Use>
+    bool With(uint64_t id, Read&& read, Use&& use) {
+        TSet& set = SetOf(id);
+        uint8_t* const first = blocks.get() + size_t(&set - table.get()) * WAYS * BLOCK_BYTES;
+        std::lock_guard<std::mutex> lock(set.mutex);
+        int oldest = 0;
+        for (int w = 0; w < WAYS; w++) {
+            if (set.ids[w] == id) {
+                set.used[w] = ++set.clock;
+                use(static_cast<const uint8_t*>(first + w * BLOCK_BYTES));
+                return true;
+            }
+            if (set.used[w] < set.used[oldest]) oldest = w;
+        }
+        uint8_t* const slot = first + oldest * BLOCK_BYTES;
+        set.ids[oldest] = EMPTY;
+        if (!read(slot)) return false;
+        set.ids[oldest] = id;
+        set.used[oldest] = ++set.clock;
+        use(static_cast<const uint8_t*>(slot));
+        return true;
+    }
 
   private:
+    static const uint64_t EMPTY = ~uint64_t(0);
     struct TSet {
         std::mutex mutex;
         uint64_t ids[WAYS];
         uint32_t used[WAYS];
         uint32_t clock = 0;
     };
+    TSet& SetOf(uint64_t id) {
+        const uint64_t mixed = (id ^ (id >> 29)) * 0xbf58476d1ce4e5b9ULL;
+        return table[size_t((mixed >> 32) % sets)];
+    }
+
     int megabytes = 0;
     size_t sets = 0;
     std::unique_ptr<TSet[]> table;

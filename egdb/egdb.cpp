@@ -95,18 +95,20 @@ int TEgdb::Open(const std::string& dir, std::vector<std::string>& problems) {
 // Results of positions with a capture are not kept in the files (the builder leaves there
 // whatever packs best): they follow from the captures, which lead to fewer pieces.
 TEgdbValue TEgdb::ProbeCaptures(const TEgdbBits& bits, int* distance) const {
-    TEgdbPosition position;
-    position.key = EgdbKeyOf(bits);
-    int n[4] = {0, 0, 0, 0};
-    const uint32_t sets[4] = {bits.moverMen, bits.moverKings, bits.otherMen, bits.otherKings};
-    int* lists[4] = {position.moverMen, position.moverKings, position.otherMen,
-                     position.otherKings};
-    for (int k = 0; k < 4; k++)
-        for (uint32_t b = sets[k]; b; b &= b - 1) lists[k][n[k]++] = __builtin_ctz(b);
+    const TEgdbPosition position = EgdbPositionOf(bits);
     int board[BOARD_SIZE];
     EgdbToBoard(position, board);
     class TMoveGenerator generator;
-    TMoveList list;
+    // A list for each depth of captures played out, made once per thread: a list holds buffers
+    // of its own that are not to be made for every probe.
+    thread_local TMoveList lists[EGDB_MAX_PIECES + 1];
+    thread_local int depth = 0;
+    if (depth > EGDB_MAX_PIECES) return EGDB_UNKNOWN;
+    TMoveList& list = lists[depth];
+    struct TDeeper {
+        TDeeper() { depth++; }
+        ~TDeeper() { depth--; }
+    } deeper;
     generator.MakeMoveList(board, BLACK, &list);
     bool won = false, allWon = true;
     int best = 1 << 20, longest = -1;
