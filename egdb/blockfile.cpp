@@ -179,11 +179,16 @@ bool TBlockFile::Read(uint32_t b, uint8_t* out) const {
 }
 
 bool TBlockFile::Verify(std::string& why) const {
-    uint8_t out[EGDB_BLOCK_BYTES];
-    for (uint32_t b = 0; b < Blocks(); b++)
-        if (!Read(b, out)) {
+    // The check words only: unpacking every block would cost more than reading them.
+    std::vector<uint8_t> stored;
+    for (uint32_t b = 0; b < Blocks(); b++) {
+        const uint64_t begin = b == 0 ? 0 : ends[b - 1];
+        stored.resize(size_t(ends[b] - begin));
+        if (!ReadAt(fd, stored.data(), stored.size(), dataStart + begin) ||
+            uint32_t(Fnv(FNV_START, stored.data(), stored.size())) != checks[b]) {
             why = "damaged: block " + std::to_string(b) + " of " + std::to_string(Blocks());
             return false;
         }
+    }
     return true;
 }

@@ -42,7 +42,7 @@ class TBlockFile {
     // Reads block b and unpacks it into out (EGDB_BLOCK_BYTES); false when it is damaged.
     // Safe from any number of threads.
     bool Read(uint32_t b, uint8_t* out) const;
-    // Every block read and checked; false with the first damaged one named.
+    // Every block's check word checked; false with the first damaged block named.
     bool Verify(std::string& why) const;
 
     int Width() const { return width; }

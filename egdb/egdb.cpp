@@ -116,10 +116,10 @@ TEgdbValue TEgdb::ProbeCaptures(const TEgdbBits& bits, int* distance) const {
         int child[BOARD_SIZE];
         for (int s = 0; s < BOARD_SIZE; s++) child[s] = board[s];
         generator.MakeMove(list.Moves[m], child);
-        TEgdbPosition next;
-        EgdbFromBoard(child, WHITE, next);
+        TEgdbBits next;
+        EgdbBitsFromBoard(child, WHITE, next);
         int d = 0;
-        const TEgdbValue v = ProbeBits(EgdbBitsOf(next), distance ? &d : nullptr);
+        const TEgdbValue v = ProbeBits(next, distance ? &d : nullptr);
         if (v == EGDB_UNKNOWN) return EGDB_UNKNOWN;
         if (v == EGDB_LOSS) {
             won = true;
@@ -174,8 +174,7 @@ TEgdbValue TEgdb::ProbeBits(const TEgdbBits& bits, int* distance) const {
 
 TEgdbValue TEgdb::Probe(const int* board, TPlayer player, int* distance) const {
     if (distance) *distance = 0;
-    TEgdbPosition position;
-    if (!EgdbFromBoard(board, player, position)) return EGDB_UNKNOWN;
-    if (position.key.Pieces() > maxPieces) return EGDB_UNKNOWN;
-    return ProbeBits(EgdbBitsOf(position), distance);
+    TEgdbBits bits;
+    if (!EgdbBitsFromBoard(board, player, bits)) return EGDB_UNKNOWN;
+    return ProbeBits(bits, distance);
 }

@@ -208,6 +208,26 @@ std::vector<TSliceKey> EgdbSlices(int pieces) {
     return slices;
 }
 
+bool EgdbBitsFromBoard(const int* board, TPlayer player, TEgdbBits& bits) {
+    uint32_t sets[4] = {0, 0, 0, 0};  // white kings, black kings, white men, black men
+    int pieces = 0;
+    for (int sq = 0; sq < 32; sq++) {
+        const int code = board[EgdbInternal(sq)];
+        if (!IsPiece(code)) continue;
+        if (++pieces > EGDB_MAX_PIECES) return false;
+        sets[code] |= 1u << sq;
+    }
+    // A man on its crowning row is no position: Black's crown on squares 0-3, White's on 28-31.
+    if ((sets[BMAN] & 0xfu) || (sets[WMAN] & 0xf0000000u)) return false;
+    if (player == BLACK) {
+        bits = {sets[BMAN], sets[BKING], sets[WMAN], sets[WKING]};
+    } else {
+        // White to move: the board turned, so that the mover's men advance towards square 0.
+        bits = EgdbSwapped({sets[BMAN], sets[BKING], sets[WMAN], sets[WKING]});
+    }
+    return true;
+}
+
 bool EgdbFromBoard(const int* board, TPlayer player, TEgdbPosition& position) {
     TSliceKey& key = position.key;
     key = TSliceKey{};

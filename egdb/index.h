@@ -82,6 +82,8 @@ struct TEgdbBits {
 };
 
 TEgdbBits EgdbBitsOf(const TEgdbPosition& position);
+// EgdbFromBoard straight into bits.
+bool EgdbBitsFromBoard(const int* board, TPlayer player, TEgdbBits& bits);
 // The slice the position belongs to.
 TSliceKey EgdbKeyOf(const TEgdbBits& bits);
 // The position with the other side to move: turned by half a turn, colours swapped.

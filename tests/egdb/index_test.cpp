@@ -33,6 +33,9 @@ void RoundTrip(const TSliceKey& key, uint64_t step, std::set<std::vector<int>>* 
         const TEgdbBits bits = EgdbBitsOf(back);
         ASSERT_EQ(EgdbKeyOf(bits), key);
         ASSERT_EQ(index.Index(bits), i);
+        TEgdbBits direct;
+        ASSERT_TRUE(EgdbBitsFromBoard(board, BLACK, direct));
+        ASSERT_EQ(direct, bits);
         if (seen) {
             ASSERT_TRUE(seen->insert(std::vector<int>(board, board + BOARD_SIZE)).second);
         }
@@ -72,17 +75,26 @@ TEST(EgdbIndex, WhiteToMoveIsTheTurnedBoard) {
     TEgdbPosition c;
     ASSERT_TRUE(EgdbFromBoard(board, BLACK, c));
     EXPECT_EQ(EgdbSwapped(EgdbBitsOf(c)), EgdbBitsOf(a));
+    TEgdbBits direct;
+    ASSERT_TRUE(EgdbBitsFromBoard(board, WHITE, direct));
+    EXPECT_EQ(direct, EgdbBitsOf(a));
 }
 
 TEST(EgdbIndex, RefusesMenOnTheirCrowningRowAndTooManyPieces) {
     int board[BOARD_SIZE];
     for (int i = 0; i < BOARD_SIZE; i++) board[i] = i >= 10 && i <= 44 && i % 9 ? EMPTY : BORDER;
     TEgdbPosition p;
+    TEgdbBits bits;
     board[11] = BMAN;
     EXPECT_FALSE(EgdbFromBoard(board, BLACK, p));
+    EXPECT_FALSE(EgdbBitsFromBoard(board, BLACK, bits));
     board[11] = EMPTY;
+    board[43] = WMAN;
+    EXPECT_FALSE(EgdbBitsFromBoard(board, WHITE, bits));
+    board[43] = EMPTY;
     for (int s : {10, 11, 12, 13, 14, 15, 16}) board[s] = WKING;
     EXPECT_FALSE(EgdbFromBoard(board, BLACK, p));
+    EXPECT_FALSE(EgdbBitsFromBoard(board, BLACK, bits));
 }
 
 }  // namespace
