@@ -30,7 +30,7 @@ class MatchMoveTest : public ::testing::Test {
         TPosition p;
         std::string error;
         ASSERT_TRUE(ParseFen(fen, p, error)) << error;
-        for (int i = 0; i < 55; i++) board[i] = p.Board[i];
+        CopyBoard(board, p.Board);
         TMoveGenerator.MakeMoveList(board, p.Turn, &list);
     }
     TMoveMatch Match(const char* text) {

@@ -8,6 +8,7 @@
 #include "boards.h"
 #include "games.h"
 #include "movegen.h"
+#include "position.h"
 
 namespace {
 
@@ -34,21 +35,20 @@ struct PlayedGame {
     std::vector<std::vector<int>> moves;
 
     explicit PlayedGame(int plies) {
-        int b[BOARD_SIZE];
-        TMoveGenerator.InitBoard(b);
-        game.InitGame(b, BLACK);
-        boards.push_back(Board(b));
-        TPlayer side = BLACK;
+        TPosition p;
+        TMoveGenerator.InitBoard(p.Board);
+        p.Turn = BLACK;
+        game.InitGame(p.Board, p.Turn);
+        boards.push_back(Board(p.Board));
         TMoveList list;
         for (int i = 0; i < plies; i++) {
-            TMoveGenerator.MakeMoveList(b, side, &list);
+            TMoveGenerator.MakeMoveList(p.Board, p.Turn, &list);
             if (list.NumMoves == 0) break;
             int* move = list.Moves[(i * 7) % list.NumMoves];
             moves.push_back(MoveVector(move));
             game.AddMove(move);
-            TMoveGenerator.MakeMove(move, b);
-            boards.push_back(Board(b));
-            side = Other(side);
+            p.Play(move);
+            boards.push_back(Board(p.Board));
         }
     }
 };
