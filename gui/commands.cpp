@@ -28,7 +28,12 @@ void TQuorlWindow::CmFileOpen() {
     if (GameStatus.Thinking) return;
     EndDrag();
     if (!CanClose()) return;
-    if (TFileOpenDialog(this, *FileData).Execute() == IDOK) OpenFile();
+    // When no game of a collection is chosen, the game stays under its own name.
+    const std::string before = FileData->FileName;
+    if (TFileOpenDialog(this, *FileData).Execute() == IDOK) {
+        OpenFile();
+        if (GameControl.NoneChosen) FileData->FileName = before;
+    }
 }
 
 void TQuorlWindow::OpenFile() {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/searcher.h"
@@ -16,6 +17,7 @@
 #include "movegen.h"
 #include "pdn.h"
 #include "position.h"
+#include "printable.h"
 #include "record/game.h"
 #include "safefile.h"
 
@@ -78,6 +80,7 @@ void TGameControl::SetView(TGameView* view) {
 // Game popup.
 
 void TGameControl::NewGame() {
+    ForgetCollection();
     Changed = false;
     Untitled = true;
     Status.SetupMode = false;
@@ -91,22 +94,84 @@ void TGameControl::NewGame() {
     view_->ShowText("new game");
 }
 
+namespace {
+
+// "3. Smith - Jones, Club open, 1-0", or why it cannot be read.
+std::string GameLine(const TPdnGame& game) {
+    std::string line = std::to_string(game.number) + ". ";
+    if (!game.error.empty()) return line + "(cannot be read: " + game.error + ")";
+    auto tag = [&game](const char* name) {
+        const std::string* v = game.Tag(name);
+        return v == nullptr || v->empty() ? std::string("?") : Printable(*v);
+    };
+    const std::string* result = game.Tag("Result");
+    return line + tag("Black") + " - " + tag("White") + ", " + tag("Event") + ", " +
+           (result != nullptr && !result->empty() ? Printable(*result)
+            : game.result.empty()                 ? std::string("*")
+                                                  : game.result);
+}
+
+// The same start and moves as the game read.
+bool SameGame(const Game& record, const TPdnGame& game) {
+    if (record.initialSide != game.initialSide) return false;
+    for (int i = 0; i < BOARD_SIZE; i++)
+        if (record.initialBoard[i] != game.initialBoard[i]) return false;
+    if (size_t(record.moveCount) != game.moves.size()) return false;
+    size_t i = 0;
+    for (const GameNode* n = record.head->next; n != nullptr; n = n->next, i++)
+        if (i >= game.moves.size() || !SameMove(n->move, game.moves[i].data())) return false;
+    return i == game.moves.size();
+}
+
+}  // namespace
+
+void TGameControl::ForgetCollection() {
+    collection_.clear();
+    game_ = 0;
+    file_.clear();
+}
+
 bool TGameControl::OpenFile(const std::string& name) {
+    NoneChosen = false;
     std::ifstream in(name, std::ios::binary);
+    bool titled = true;
     if (!in) {
         view_->ShowFileError("Unable to open file");
     } else {
         if (IsPdnName(name)) {
-            // Answered as a damaged game file is: the reason, and no moves.
-            std::string error;
-            if (!ReadPdn(in, Record, error)) {
-                const std::string text =
+            const std::string text{std::istreambuf_iterator<char>(in), {}};
+            std::vector<TPdnGame> games = ReadPdnGames(text);
+            size_t chosen = 0;
+            if (games.size() > 1) {
+                std::vector<std::string> lines;
+                for (const TPdnGame& game : games) lines.push_back(GameLine(game));
+                const int pick = view_->ChooseGame(lines);
+                if (pick < 0 || size_t(pick) >= games.size()) {
+                    NoneChosen = true;
+                    return false;
+                }
+                chosen = size_t(pick);
+            }
+            ForgetCollection();
+            if (games.empty() || !games[chosen].error.empty()) {
+                // Answered as a damaged game file is: the reason, and no moves.
+                std::string error =
+                    games.empty() ? "move 1 (Black): no game in the file" : games[chosen].error;
+                if (games.size() > 1) error = "game " + std::to_string(chosen + 1) + ": " + error;
+                const std::string notice =
                     "The file you tried to open is not a PDN game Quorl can read.\n" + error;
-                view_->ShowNotice(text.c_str());
+                view_->ShowNotice(notice.c_str());
                 Record.Flush();
+                titled = false;
+            } else {
+                games[chosen].Store(Record);
+                collection_ = std::move(games);
+                game_ = chosen;
+                file_ = name;
             }
         } else {
             // A damaged file is answered by the reader: its message, and no moves.
+            ForgetCollection();
             in >> Record;
         }
         RedoAll();
@@ -115,11 +180,28 @@ bool TGameControl::OpenFile(const std::string& name) {
         view_->ShowText(text);
     }
     Changed = false;
-    Untitled = false;
+    Untitled = !titled;
     Status.SetupMode = false;
     Status.SetPossibleStart();
     view_->ShowBoard();
     return bool(in);
+}
+
+void TGameControl::WriteRecordPdn(std::ostream& out) const {
+    if (collection_.empty()) {
+        WritePdn(Record, out);
+        return;
+    }
+    const TPdnGame& read = collection_[game_];
+    if (SameGame(Record, read)) {
+        out << read.text << '\n';
+        return;
+    }
+    // Other moves than those read: the result read may no longer hold.
+    std::vector<TPdnTag> tags;
+    for (const TPdnTag& tag : read.tags)
+        if (tag.name != "Result") tags.push_back(tag);
+    WritePdn(Record, out, tags);
 }
 
 bool TGameControl::SaveFile(const std::string& name) {
@@ -129,10 +211,24 @@ bool TGameControl::SaveFile(const std::string& name) {
     // The whole file is made first and then put in place of the old one, so that a write
     // that fails half way (a full disk) never spoils a saved game.
     std::ostringstream bytes(std::ios::binary);
-    if (IsPdnName(name))
-        WritePdn(Record, bytes);
-    else
+    const bool pdn = IsPdnName(name);
+    if (pdn && !collection_.empty() && name == file_) {
+        // The file's other games as they stood, this one in its place.
+        for (size_t i = 0; i < collection_.size(); i++) {
+            if (i > 0) bytes << '\n';
+            if (i == game_) {
+                WriteRecordPdn(bytes);
+            } else {
+                bytes << collection_[i].text;
+                if (collection_[i].text.empty() || collection_[i].text.back() != '\n')
+                    bytes << '\n';
+            }
+        }
+    } else if (pdn) {
+        WriteRecordPdn(bytes);
+    } else {
         bytes << Record;
+    }
     if (!bytes || !SafeWriteFile(name, bytes.str(), nullptr)) {
         view_->ShowFileError("Unable to save file");
         return false;
@@ -142,6 +238,8 @@ bool TGameControl::SaveFile(const std::string& name) {
     view_->ShowText(text);
     Changed = false;
     Untitled = false;
+    // Saved elsewhere, the game is that file's only game now.
+    if (!collection_.empty() && name != file_) ForgetCollection();
     return true;
 }
 

@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "board.h"
 #include "game_status.h"
+#include "pdn.h"
 
 class Game;
 
@@ -29,6 +31,9 @@ class TGameView {
     virtual void ShowFileError(const char*) {}
     // A PDN file that cannot be read, and why.
     virtual void ShowNotice(const char*) {}
+    // Which game of a PDN file of several to open, from one line a game ("3. Smith - Jones,
+    // Club open, 1-0"): its index, or -1 to open none.
+    virtual int ChooseGame(const std::vector<std::string>& /*games*/) { return 0; }
     // Starts the computer's move for Turn in a thread of its own.
     virtual void StartComputer() {}
     // The computer begins a search (from the thinking thread).
@@ -52,9 +57,14 @@ class TGameControl {
     // Game popup. The question about a changed game is the caller's.
     void NewGame();
     // The game or PDN file (by its name's ending) at its last position; false when it could
-    // not be opened. Either way the game is unchanged and titled afterwards.
+    // not be opened. Either way the game is unchanged and titled afterwards. Of a PDN file of
+    // several games the view chooses one; when it chooses none, false and nothing changes.
+    // A PDN game that cannot be read leaves the game untitled, so that no Save overwrites
+    // the file.
     bool OpenFile(const std::string& name);
-    // False when it could not be written; nothing changes then.
+    // False when it could not be written; nothing changes then. A PDN game opened from a file
+    // is saved to that file with the file's other games as they stood and its own tags; to
+    // another name, alone with its tags.
     bool SaveFile(const std::string& name);
 
     // The jumps through the record; no computer move starts.
@@ -111,11 +121,23 @@ class TGameControl {
     // The game changed since it was begun, loaded or saved; it has no file name yet.
     bool Changed = false;
     bool Untitled = true;
+    // The last OpenFile found several games and the view chose none.
+    bool NoneChosen = false;
 
   private:
     void JumpTo(int target, const char* text);
+    void ForgetCollection();
+    // The PDN text of the record: the game as read when its start and moves are those read,
+    // else the record with the tags read.
+    void WriteRecordPdn(std::ostream& out) const;
     void LeaveSetupMode();
     void ApplyMove(const int* move);
+
+    // The games of the PDN file opened last (file_), the record standing for game_; empty
+    // when the game is not from a PDN file.
+    std::vector<TPdnGame> collection_;
+    size_t game_ = 0;
+    std::string file_;
 
     TGameView noView_;
     TGameView* view_ = &noView_;

@@ -145,6 +145,12 @@ void TQuorlWindow::ShowNotice(const char* text) {
     MessageBox(text, "Information", MB_OK | MB_ICONINFORMATION);
 }
 
+int TQuorlWindow::ChooseGame(const std::vector<std::string>& games) {
+    const std::string prompt =
+        "The file holds " + std::to_string(games.size()) + " games. Which one do you wish to open?";
+    return TChoiceDialog(this, "Open", prompt, games).Execute();
+}
+
 void TQuorlWindow::StartComputer() {
     StartThinkingMove();
 }

@@ -38,6 +38,7 @@ class TQuorlWindow : public TWindow, public TGameView {
     void ShowMovePlayed() override;
     void ShowFileError(const char* text) override;
     void ShowNotice(const char* text) override;
+    int ChooseGame(const std::vector<std::string>& games) override;
     void StartComputer() override;
     void ShowThinking() override;
     void OnWindowThread(const std::function<void()>& task) override;

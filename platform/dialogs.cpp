@@ -1,15 +1,18 @@
 #include "dialogs.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -220,4 +223,35 @@ int TDialog::Execute() {
     }
     delete dialog;
     return result;
+}
+
+TChoiceDialog::TChoiceDialog(TWindow* parent, std::string caption, std::string prompt,
+                             std::vector<std::string> items)
+    : parent_(parent),
+      caption_(std::move(caption)),
+      prompt_(std::move(prompt)),
+      items_(std::move(items)) {}
+
+int TChoiceDialog::Execute() {
+    const int count = int(items_.size());
+    int chosen = -1;
+    if (platform_testing::hooks::AnswerChoice({caption_, prompt_, items_}, chosen))
+        return chosen >= 0 && chosen < count ? chosen : -1;
+    if (count == 0) return -1;
+    QDialog dialog(Owner(parent_));
+    dialog.setWindowTitle(QString::fromStdString(caption_));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QString::fromStdString(prompt_)));
+    auto* list = new QListWidget;
+    for (const std::string& item : items_) list->addItem(QString::fromStdString(item));
+    list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted) return -1;
+    const int row = list->currentRow();
+    return row >= 0 && row < count ? row : -1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TWindow;
 class QDialog;
@@ -70,4 +71,18 @@ class TDialog {
   private:
     TWindow* parent_;
     int resourceId_;
+};
+
+// A modal list to choose one line from, with OK and Cancel; a double click chooses too.
+class TChoiceDialog {
+  public:
+    TChoiceDialog(TWindow* parent, std::string caption, std::string prompt,
+                  std::vector<std::string> items);
+    // The index of the line chosen, or -1 for Cancel (or no lines).
+    int Execute();
+
+  private:
+    TWindow* parent_;
+    std::string caption_, prompt_;
+    std::vector<std::string> items_;
 };

@@ -11,10 +11,12 @@ struct TState {
     TBoxAnswerer boxAnswerer;
     TFileAnswerer fileAnswerer;
     TDialogAnswerer dialogAnswerer;
+    TChoiceAnswerer choiceAnswerer;
     std::vector<TShownBox> boxes;
     std::vector<unsigned> beeps;
     std::vector<TFileDialogShown> fileDialogs;
     std::vector<int> dialogs;
+    std::vector<TChoiceShown> choices;
     std::vector<int> quits;
 };
 
@@ -60,6 +62,16 @@ std::vector<int> ShownDialogs() {
     return State().dialogs;
 }
 
+void AnswerChoices(TChoiceAnswerer answerer) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().choiceAnswerer = std::move(answerer);
+}
+
+std::vector<TChoiceShown> ShownChoices() {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().choices;
+}
+
 std::vector<int> QuitRequests() {
     std::lock_guard<std::mutex> lock(State().mutex);
     return State().quits;
@@ -71,6 +83,7 @@ void ClearRecords() {
     State().beeps.clear();
     State().fileDialogs.clear();
     State().dialogs.clear();
+    State().choices.clear();
     State().quits.clear();
 }
 
@@ -110,6 +123,18 @@ bool AnswerDialog(int resourceId, QDialog& dialog, int& result) {
     }
     if (!answerer) return false;
     result = answerer(resourceId, dialog);
+    return true;
+}
+
+bool AnswerChoice(const TChoiceShown& shown, int& chosen) {
+    TChoiceAnswerer answerer;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        State().choices.push_back(shown);
+        answerer = State().choiceAnswerer;
+    }
+    if (!answerer) return false;
+    chosen = answerer(shown);
     return true;
 }
 

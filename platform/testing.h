@@ -41,6 +41,16 @@ using TDialogAnswerer = std::function<int(int resourceId, QDialog& dialog)>;
 void AnswerDialogs(TDialogAnswerer answerer);
 std::vector<int> ShownDialogs();
 
+// A list to choose a line from: the index chosen, or -1 for Cancel.
+struct TChoiceShown {
+    std::string caption;
+    std::string prompt;
+    std::vector<std::string> items;
+};
+using TChoiceAnswerer = std::function<int(const TChoiceShown&)>;
+void AnswerChoices(TChoiceAnswerer answerer);
+std::vector<TChoiceShown> ShownChoices();
+
 std::vector<int> QuitRequests();  // every PostQuitMessage, with its exit code
 
 // Forgets what was shown; the answerers stay.
@@ -53,6 +63,7 @@ namespace platform_testing::hooks {
 bool AnswerBox(const TShownBox& box, int& answer);
 bool AnswerFile(const TFileDialogShown& shown, std::optional<std::string>& chosen);
 bool AnswerDialog(int resourceId, QDialog& dialog, int& result);
+bool AnswerChoice(const TChoiceShown& shown, int& chosen);
 void RecordBeep(unsigned type);
 void RecordQuit(int exitCode);
 }  // namespace platform_testing::hooks

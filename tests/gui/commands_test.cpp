@@ -36,14 +36,15 @@ using platform_testing::TShownBox;
 
 class CommandsTest : public QuorlTest {
   protected:
-    // After a file that could not be read: the first position kept, no moves, loaded and titled.
+    // After a PDN file that could not be read: the first position kept, no moves, loaded.
     void ExpectDamagedFileState(const std::vector<int>& initial) {
         EXPECT_EQ(GameRecord.moveCount, 0);
         EXPECT_EQ(Board(GameRecord.initialBoard), initial);
         EXPECT_EQ(Board(GameStatus.Board), initial);
         EXPECT_EQ(StatusBar->GetText(), "game loaded ~ 0 moves");
         EXPECT_FALSE(Window().Changed);
-        EXPECT_FALSE(Window().Untitled);
+        // Untitled, so that no Save can write the empty game over the file.
+        EXPECT_TRUE(Window().Untitled);
     }
     QAction* MenuItem(int id) {
         for (QAction* popup : Frame().Widget()->menuBar()->actions())
@@ -355,6 +356,107 @@ TEST_F(CommandsTest, AnIllegalPdnMoveIsNamedAndTheGameIsHandledAsADamagedFile) {
     EXPECT_NE(shown[0].text.find("15-10"), std::string::npos) << shown[0].text;
     EXPECT_TRUE(shown[0].owned);
     ExpectDamagedFileState(initial);
+}
+
+// Three games: one with a result and a comment, one with a variation, one without tags.
+const char COLLECTION[] =
+    "[Event \"Open\"]\n[Black \"Smith\"]\n[White \"Jones\"]\n[Result \"1-0\"]\n\n"
+    "1. 11-15 {good} 23-19 1-0\n\n"
+    "[Event \"Open\"]\n[Round \"2\"]\n[Black \"Brown\"]\n[White \"Green\"]\n"
+    "[Date \"1999.01.02\"]\n\n1. 9-13 22-18 (1... 22-17) *\n\n"
+    "1. 10-14 *\n";
+
+TEST_F(CommandsTest, OfAFileOfSeveralGamesTheOneChosenOpensAndSaveKeepsTheOthers) {
+    const std::string path = Path("games.pdn");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << COLLECTION;
+    }
+    const std::vector<TPdnGame> read = ReadPdnGames(COLLECTION);
+    Game second;
+    read[1].Store(second);
+
+    platform_testing::AnswerChoices([](const platform_testing::TChoiceShown&) { return 1; });
+    ChooseFile(path);
+    ViaMenu(CM_FILEOPEN);
+    const auto choices = platform_testing::ShownChoices();
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0].caption, "Open");
+    EXPECT_EQ(choices[0].items,
+              (std::vector<std::string>{"1. Smith - Jones, Open, 1-0", "2. Brown - Green, Open, *",
+                                        "3. ? - ?, ?, *"}));
+    EXPECT_TRUE(platform_testing::ShownMessageBoxes().empty());
+    EXPECT_EQ(Moves(GameRecord), Moves(second));
+    EXPECT_EQ(StatusBar->GetText(), "game loaded ~ 2 moves");
+    EXPECT_FALSE(Window().Untitled);
+
+    // Saved unchanged, the file is as it was, byte for byte.
+    ViaMenu(CM_FILESAVE);
+    EXPECT_EQ(ReadAll(path), COLLECTION);
+
+    // One more move: the other games as they stood, this one with its tags and the new move.
+    PlayMoves(1);
+    ViaMenu(CM_FILESAVE);
+    EXPECT_EQ(StatusBar->GetText(), "game saved ~ 3 moves");
+    const std::vector<TPdnGame> saved = ReadPdnGames(ReadAll(path));
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0].text, read[0].text);
+    EXPECT_EQ(saved[2].text, read[2].text);
+    EXPECT_EQ(saved[1].error, "");
+    EXPECT_EQ(saved[1].moves.size(), 3u);
+    for (const char* tag : {"Event", "Round", "Black", "White", "Date"})
+        EXPECT_EQ(*saved[1].Tag(tag), *read[1].Tag(tag)) << tag;
+
+    // Saved under another name, the game goes alone, with its tags; Save goes there after.
+    const std::string alone = Path("alone.pdn");
+    ChooseFile(alone);
+    ViaMenu(CM_FILESAVEAS);
+    std::vector<TPdnGame> one = ReadPdnGames(ReadAll(alone));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(*one[0].Tag("Black"), "Brown");
+    PlayMoves(1);
+    ViaMenu(CM_FILESAVE);
+    one = ReadPdnGames(ReadAll(alone));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].moves.size(), 4u);
+    EXPECT_EQ(ReadPdnGames(ReadAll(path))[1].moves.size(), 3u);
+}
+
+TEST_F(CommandsTest, NoGameChosenOrOneThatCannotBeReadLeavesNothingToOverwrite) {
+    const std::string path = Path("games.pdn");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << COLLECTION << "\n[Event \"bad\"]\n1. 11-15 23-19 2. 15-22 *\n";
+    }
+    // Cancel: the game stays as it was, under its own name.
+    const std::string mine = Path("mine.qrl");
+    PlayMoves(2);
+    ChooseFile(mine);
+    ViaMenu(CM_FILESAVEAS);
+    const auto moves = Moves(GameRecord);
+    platform_testing::AnswerChoices([](const platform_testing::TChoiceShown&) { return -1; });
+    ChooseFile(path);
+    ViaMenu(CM_FILEOPEN);
+    EXPECT_EQ(platform_testing::ShownChoices().size(), 1u);
+    EXPECT_EQ(Moves(GameRecord), moves);
+    EXPECT_EQ(Window().FileData->FileName, mine);
+    EXPECT_FALSE(Window().Untitled);
+
+    // A game that cannot be read: named with its number, and the file is not the game's.
+    platform_testing::AnswerChoices([](const platform_testing::TChoiceShown& shown) {
+        EXPECT_EQ(shown.items.size(), 4u);
+        EXPECT_EQ(shown.items[3].rfind("4. (cannot be read: move 2 (Black) 15-22", 0), 0u)
+            << shown.items[3];
+        return 3;
+    });
+    AnswerBoxes(IDOK);
+    ViaMenu(CM_FILEOPEN);
+    const auto boxes = platform_testing::ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("game 4: move 2 (Black) 15-22: illegal move"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(GameRecord.moveCount, 0);
+    EXPECT_TRUE(Window().Untitled);
 }
 
 TEST_F(CommandsTest, TheOpenDialogOffersGameFilesFirstAndPdnFiles) {

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -397,6 +399,58 @@ TEST_F(LayerTest, RealMessageBoxesOfferTheButtonsOfTheirStyle) {
         EXPECT_EQ(Window().MessageBox("Text", "Caption", c.style), c.answer);
         EXPECT_TRUE(checked);
     }
+}
+
+TEST_F(LayerTest, AChoiceDialogListsItsLinesAndGivesTheOneChosen) {
+    platform_testing::AnswerChoices(nullptr);
+    const std::vector<std::string> lines{"1. first", "2. second", "3. third"};
+    struct Case {
+        const char* name;
+        std::function<void(QDialog&, QListWidget&)> act;
+        int chosen;
+    };
+    auto press = [](QDialog& dialog, QDialogButtonBox::StandardButton which) {
+        dialog.findChild<QDialogButtonBox*>()->button(which)->click();
+    };
+    const Case cases[] = {
+        {"OK at once takes the first",
+         [&](QDialog& d, QListWidget&) { press(d, QDialogButtonBox::Ok); }, 0},
+        {"down twice and OK",
+         [&](QDialog& d, QListWidget& list) {
+             QTest::keyClick(&list, Qt::Key_Down);
+             QTest::keyClick(&list, Qt::Key_Down);
+             press(d, QDialogButtonBox::Ok);
+         },
+         2},
+        {"a double click",
+         [](QDialog&, QListWidget& list) {
+             const QRect row = list.visualItemRect(list.item(1));
+             QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row.center());
+             QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row.center());
+         },
+         1},
+        {"Cancel", [&](QDialog& d, QListWidget&) { press(d, QDialogButtonBox::Cancel); }, -1},
+    };
+    for (const Case& c : cases) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << c.name;
+            EXPECT_EQ(dialog->windowTitle(), "Open") << c.name;
+            auto* list = dialog->findChild<QListWidget*>();
+            ASSERT_NE(list, nullptr) << c.name;
+            ASSERT_EQ(list->count(), 3) << c.name;
+            EXPECT_EQ(list->item(2)->text(), "3. third") << c.name;
+            EXPECT_NE(dialog->findChild<QLabel*>(), nullptr) << c.name;
+            seen = true;
+            c.act(*dialog, *list);
+        });
+        EXPECT_EQ(TChoiceDialog(&Window(), "Open", "Which one?", lines).Execute(), c.chosen)
+            << c.name;
+        EXPECT_TRUE(seen) << c.name;
+    }
+    // No lines: nothing to choose, nothing shown.
+    EXPECT_EQ(TChoiceDialog(&Window(), "Open", "Which one?", {}).Execute(), -1);
 }
 
 TEST_F(LayerTest, TheMainWindowIsActiveAgainWhenAModalBoxOrDialogCloses) {

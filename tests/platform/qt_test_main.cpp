@@ -20,6 +20,10 @@ void InstallUnexpectedAnswerers() {
         ADD_FAILURE() << "unexpected dialog " << id;
         return int(IDCANCEL);
     });
+    platform_testing::AnswerChoices([](const platform_testing::TChoiceShown& shown) {
+        ADD_FAILURE() << "unexpected choice: " << shown.caption;
+        return -1;
+    });
 }
 
 int main(int argc, char** argv) {
