@@ -29,6 +29,20 @@ int BoardColumn(int square) {
     return 2 * (Index(square) % 4) + (row % 2 == 0 ? 1 : 0);
 }
 
+int ScreenColumn(int square) {
+    return GameStatus.InvertBoard ? 7 - BoardColumn(square) : BoardColumn(square);
+}
+
+int ScreenRow(int square) {
+    return GameStatus.InvertBoard ? 7 - BoardRow(square) : BoardRow(square);
+}
+
+int SquareOnScreen(int row, int column) {
+    for (int s = 10; s <= 44; s++)
+        if (Playable(s) && ScreenRow(s) == row && ScreenColumn(s) == column) return s;
+    return 0;
+}
+
 TGraphics::TGraphics()
     : OriginX(0),
       OriginY(0),
@@ -38,6 +52,8 @@ TGraphics::TGraphics()
       WhiteTopColor(RGB(192, 192, 192)),
       BlackSideColor(RGB(128, 0, 0)),
       WhiteSideColor(RGB(128, 128, 128)),
+      CursorColor(RGB(255, 255, 0)),
+      LiftedColor(RGB(255, 255, 255)),
       SquareX{},
       SquareY{} {}
 
@@ -128,6 +144,22 @@ void TGraphics::DrawPiece(int square, TDC& dc, int piece) {
     band(M, B1);
     if (king) band(B1, B1 + H / 2);
     dc.RestoreBrush();
+}
+
+int TGraphics::FrameWidth() const {
+    // A king leaves a fourteenth of the square free above it, the pieces a sixth at the sides.
+    return std::max(1, (SquareSize + 5) / 14 - 1);
+}
+
+void TGraphics::DrawFrame(TDC& dc, int square, TColor color) {
+    if (!Playable(square)) return;
+    const int S = SquareSize, X = SquareX[square], Y = SquareY[square];
+    const int w = FrameWidth(), in = 0;
+    const TBrush brush(color);
+    dc.FillRect(TRect(X + in, Y + in, X + S - in, Y + in + w), brush);
+    dc.FillRect(TRect(X + in, Y + S - in - w, X + S - in, Y + S - in), brush);
+    dc.FillRect(TRect(X + in, Y + in, X + in + w, Y + S - in), brush);
+    dc.FillRect(TRect(X + S - in - w, Y + in, X + S - in, Y + S - in), brush);
 }
 
 bool TGraphics::IsInZone(TPoint point, int square) {

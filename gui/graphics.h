@@ -14,6 +14,10 @@ class TGraphics {
     // Draws over whatever the square shows; nothing for EMPTY.
     void DrawPiece(int square, TDC& dc, int piece);
     void EraseSquare(TDC& dc, int square);
+    // The keyboard's frame around a square, inside its edge and clear of the piece;
+    // EraseSquare takes it away.
+    void DrawFrame(TDC& dc, int square, TColor color);
+    int FrameWidth() const;
     // Both edges included, so a point on a shared corner lies on both squares.
     bool IsInZone(TPoint point, int square);
 
@@ -25,6 +29,8 @@ class TGraphics {
     TColor WhiteTopColor;
     TColor BlackSideColor;
     TColor WhiteSideColor;
+    TColor CursorColor;
+    TColor LiftedColor;
     int SquareX[45];
     int SquareY[45];
 };
@@ -33,5 +39,11 @@ class TGraphics {
 // normal board.
 int BoardColumn(int square);
 int BoardRow(int square);
+
+// The same on the board as drawn, turned when InvertBoard is on; the playable square at a row
+// and column as drawn, or 0.
+int ScreenColumn(int square);
+int ScreenRow(int square);
+int SquareOnScreen(int row, int column);
 
 extern TGraphics Driver;

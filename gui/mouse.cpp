@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "application.h"
+#include "board_speech.h"
 #include "command_ids.h"
 #include "game_control.h"
 #include "game_status.h"
@@ -142,6 +143,9 @@ void TQuorlWindow::PutLiftedPieceBack() {
 }
 
 void TQuorlWindow::ShowMove(const int* move) {
+    // The computer's moves come while it thinks.
+    moveAnnouncement_ = std::string(GameStatus.Thinking ? SideName(GameStatus.Turn) : "you") +
+                        " played " + MoveSpoken(move);
     int p = GameStatus.Board[move[0]];
     if (move[2] == 0) {
         // A man is shown crowned on the landing square where it reaches the far row.

@@ -1,7 +1,11 @@
 // The board window: its construction, closing, painting, and what the game shows through it.
 #include "quorl_window.h"
 
+#include <cstring>
+
+#include "accessibility.h"
 #include "application.h"
+#include "board_speech.h"
 #include "command_ids.h"
 #include "gadgets.h"
 #include "game_status.h"
@@ -68,6 +72,7 @@ TQuorlWindow::TQuorlWindow(TWindow* parent)
     GameControl.SetView(this);
     TMoveGenerator.InitBoard(GameStatus.Board);
     GameRecord.InitGame(GameStatus.Board, BLACK);
+    AttachAccessibleBoard(Widget());
 }
 
 TQuorlWindow::~TQuorlWindow() {
@@ -107,6 +112,7 @@ void TQuorlWindow::EvSize(unsigned sizeType, const TSize& size) {
 void TQuorlWindow::Paint(TDC& dc, bool, TRect&) {
     Driver.SetScale(ClientSize.cx, ClientSize.cy);
     Driver.DrawBoard(dc);
+    DrawKeyFrames(dc);
 }
 
 void TQuorlWindow::UpdateBoard(const int* oldBoard) {
@@ -122,19 +128,32 @@ void TQuorlWindow::UpdateBoard(const int* oldBoard) {
 
 void TQuorlWindow::ShowText(const char* text) {
     if (StatusBar) StatusBar->SetText(text);
+    // What changes the whole position is said with the side to move; the end of the game as
+    // it is. From the thinking thread only the end comes here, among the computer's texts.
+    if (std::strcmp(text, "White wins") == 0 || std::strcmp(text, "Black wins") == 0) {
+        Announce(text[0] == 'W' ? "white wins" : "black wins");
+        return;
+    }
+    for (const char* jump : {"undo", "redo", "new game", "game loaded"})
+        if (std::strncmp(text, jump, std::strlen(jump)) == 0)
+            Announce(std::string(text) + "; " + TurnText(GameRecord, GameStatus.Turn));
 }
 
 void TQuorlWindow::ShowBoard() {
     Invalidate(true);
+    BoardShown();
 }
 
 void TQuorlWindow::ShowChangedSquares(const int* oldBoard) {
     UpdateBoard(oldBoard);
+    BoardShown();
 }
 
 void TQuorlWindow::ShowMovePlayed() {
     // A repaint during the animation drew the board without the move; this one has it.
     Invalidate(false);
+    BoardShown();
+    Announce(moveAnnouncement_);
 }
 
 void TQuorlWindow::ShowFileError(const char* text) {

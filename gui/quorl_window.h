@@ -1,7 +1,10 @@
 #pragma once
 
+#include <string>
+
 #include "dialogs.h"
 #include "game_control.h"
+#include "notation.h"
 #include "window.h"
 
 // The board window: fills the frame's client area, draws the board and answers every
@@ -25,6 +28,20 @@ class TQuorlWindow : public TWindow, public TGameView {
     void EvRButtonDown(unsigned modKeys, const TPoint& point) override;
     void EvLButtonDblClk(unsigned modKeys, const TPoint& point) override;
     void EvRButtonDblClk(unsigned modKeys, const TPoint& point) override;
+
+    // Keyboard entry: a square cursor that lifts and drops a piece as the mouse does, moves
+    // typed in the notation, setup edits, and keys that read the position aloud.
+    void EvKeyDown(unsigned key, unsigned modKeys) override;
+    void EvChar(unsigned ch, unsigned modKeys) override;
+    // The square under the keyboard's cursor; it is drawn once a key has moved or used it.
+    int KeyCursor = InternalSquare(11);
+    bool KeyCursorShown = false;
+    // The square the keyboard lifted a piece from, 0 when none is.
+    int KeyLifted = 0;
+    // The move being typed.
+    std::string TypedMove;
+    // Tells a screen reader, and no one else.
+    void Announce(const std::string& text);
 
     // Shows a legal move of Turn step by step and applies it to Board; Turn and the record
     // stay. From the window's thread or the thinking thread.
@@ -120,6 +137,19 @@ class TQuorlWindow : public TWindow, public TGameView {
     // the drop cannot play a move of the position that was left.
     void EndDrag();
     void CeLevel(TCommandEnabler& ce, int level);
+
+    // The keyboard's part.
+    void MoveKeyCursor(int square);
+    void PressSquare(bool shift);
+    void PlayTypedMove();
+    void ReadKey(unsigned ch);
+    // The frames of the cursor and the lifted piece over what is drawn.
+    void DrawKeyFrames(TDC& dc);
+    // After every change of the board: a lifted piece is put back, the cells say what is on
+    // them.
+    void BoardShown();
+    // The move ShowMove shows, announced once it is on the board.
+    std::string moveAnnouncement_;
 };
 
 extern TQuorlWindow* MainWindowPtr;

@@ -288,5 +288,7 @@ bool TDecoratedFrame::CloseWindow() {
 void TDecoratedFrame::Show() {
     if (!widget_->testAttribute(Qt::WA_Resized)) widget_->resize(600, 560);
     widget_->show();
+    // The client has the keyboard from the start.
+    if (client_) client_->SetFocus();
     UpdateCommands();
 }

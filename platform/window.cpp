@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -31,6 +32,39 @@ unsigned ModKeys(const QMouseEvent* e) {
     return keys;
 }
 
+unsigned ModKeys(const QKeyEvent* e) {
+    unsigned keys = 0;
+    if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    if (e->modifiers() & Qt::AltModifier) keys |= MK_ALT;
+    return keys;
+}
+
+// The virtual key of a Qt key, 0 for one that only types a character.
+unsigned VirtualKey(int key) {
+    switch (key) {
+        case Qt::Key_Backspace:
+            return VK_BACK;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return VK_RETURN;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
+        case Qt::Key_Space:
+            return VK_SPACE;
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        default:
+            return 0;
+    }
+}
+
 TPoint At(const QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     return TPoint(p.x(), p.y());
@@ -43,6 +77,8 @@ class TWindowWidget : public QWidget {
   public:
     explicit TWindowWidget(TWindow* owner) : owner_(owner) {
         setMouseTracking(true);
+        // The keyboard comes here by a click or Tab; the arrows stay here.
+        setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
         owner_->buffer_->SetScreenUpdater([this] { update(); });
         LiveWidgets().insert(this);
@@ -101,6 +137,21 @@ class TWindowWidget : public QWidget {
         Handled();
     }
 
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!owner_) return;
+        const unsigned vk = VirtualKey(e->key());
+        const QString text = e->text();
+        if (vk != 0)
+            owner_->EvKeyDown(vk, ModKeys(e));
+        else if (text.size() == 1 && text[0].isPrint())
+            owner_->EvChar(text[0].unicode(), ModKeys(e));
+        else {
+            QWidget::keyPressEvent(e);
+            return;
+        }
+        Handled();
+    }
+
   private:
     // Commands may have become available or not.
     void Handled() {
@@ -148,6 +199,8 @@ void TWindow::EvLButtonDblClk(unsigned, const TPoint&) {}
 void TWindow::EvRButtonDown(unsigned, const TPoint&) {}
 void TWindow::EvRButtonDblClk(unsigned, const TPoint&) {}
 void TWindow::EvMouseMove(unsigned, const TPoint&) {}
+void TWindow::EvKeyDown(unsigned, unsigned) {}
+void TWindow::EvChar(unsigned, unsigned) {}
 
 bool TWindow::CanClose() {
     return true;
@@ -198,6 +251,10 @@ bool TWindow::SetCursor(TModule* module, int id) {
 
 int TWindow::GetCursorId() const {
     return cursorId_.load();
+}
+
+void TWindow::SetFocus() {
+    if (TWindowWidget::IsLive(widget_)) widget_->setFocus(Qt::OtherFocusReason);
 }
 
 int TWindow::MessageBox(const char* text, const char* caption, unsigned type) {

@@ -17,10 +17,28 @@ class TWindowWidget;
 
 // Size types of EvSize; a child window only ever gets the restored one.
 enum { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
-// Modifier keys and buttons held during a mouse event.
-enum { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10 };
+// Modifier keys and buttons held during a mouse event; MK_ALT only in a key event.
+enum {
+    MK_LBUTTON = 0x1,
+    MK_RBUTTON = 0x2,
+    MK_SHIFT = 0x4,
+    MK_CONTROL = 0x8,
+    MK_MBUTTON = 0x10,
+    MK_ALT = 0x20,
+};
 // The system's standard arrow, for SetCursor without a module.
 enum { IDC_ARROW = 32512 };
+// Virtual keys of EvKeyDown; every other key that types a character comes to EvChar.
+enum {
+    VK_BACK = 0x08,
+    VK_RETURN = 0x0D,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+};
 
 // A window of the program: a client area with a back buffer it paints into, and events
 // dispatched to virtual members. Commands reach it through Find, its response table.
@@ -41,6 +59,11 @@ class TWindow : public TSystemWindow {
     virtual void EvRButtonDown(unsigned modKeys, const TPoint& point);
     virtual void EvRButtonDblClk(unsigned modKeys, const TPoint& point);
     virtual void EvMouseMove(unsigned modKeys, const TPoint& point);
+    // A key pressed while the window has the keyboard (modKeys: MK_SHIFT, MK_CONTROL,
+    // MK_ALT): the virtual keys above, or the character a key types. The accelerators are
+    // the frame's and never come here.
+    virtual void EvKeyDown(unsigned key, unsigned modKeys);
+    virtual void EvChar(unsigned ch, unsigned modKeys);
     // Asked before the frame closes; true lets it close.
     virtual bool CanClose();
     // The response table: a derived window searches its own rows, then calls this one, which
@@ -59,6 +82,8 @@ class TWindow : public TSystemWindow {
     int GetCursorId() const;  // IDC_ARROW or the resource shown
     // A message box owned by this window.
     int MessageBox(const char* text, const char* caption, unsigned type);
+    // Gives the window the keyboard; it keeps it across dialogs, which hand it back.
+    void SetFocus();
 
     // The client size recorded by EvSize.
     TSize ClientSize;

@@ -1,0 +1,242 @@
+// The accessible board: Qt's table and cell interfaces over the board window.
+#include "accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+#include <array>
+
+#include "board_speech.h"
+#include "game_status.h"
+#include "graphics.h"
+#include "mailbox.h"
+#include "quorl_window.h"
+
+namespace {
+
+const char BOARD_PROPERTY[] = "quorlBoard";
+const int CELLS = 64;
+
+std::string lastAnnouncement;
+TAccessibleEventWatcher watcher = nullptr;
+// What each cell was last said to be, so that only changed names are told.
+std::array<std::string, CELLS> toldNames;
+
+// The playable square of a cell as drawn, or 0 for a light one.
+int CellSquare(int index) {
+    return SquareOnScreen(index / 8, index % 8);
+}
+
+int CellOf(int square) {
+    return ScreenRow(square) * 8 + ScreenColumn(square);
+}
+
+std::string CellName(int index) {
+    const int s = CellSquare(index);
+    if (s == 0) return "";
+    const TQuorlWindow* window = MainWindowPtr;
+    return SquareName(GameStatus.Board, s, window != nullptr && window->KeyLifted == s);
+}
+
+class TBoardAccessible;
+
+class TCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+  public:
+    TCellAccessible(QWidget* board, int index) : board_(board), index_(index) {}
+
+    bool isValid() const override { return board_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return board_ ? board_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return board_ ? QAccessible::queryAccessibleInterface(board_) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name) return QString();
+        return QString::fromStdString(CellName(index_));
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!board_) return QRect();
+        const int S = Driver.SquareSize;
+        const QPoint topLeft(Driver.OriginX + (index_ % 8) * S, Driver.OriginY + (index_ / 8) * S);
+        return QRect(board_->mapToGlobal(topLeft), QSize(S, S));
+    }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        const int s = CellSquare(index_);
+        if (s == 0) return state;
+        state.focusable = true;
+        const TQuorlWindow* window = MainWindowPtr;
+        if (window != nullptr && window->KeyCursor == s)
+            state.focused = board_ && board_->hasFocus();
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        return nullptr;
+    }
+
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return index_ % 8; }
+    int rowIndex() const override { return index_ / 8; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+  private:
+    QPointer<QWidget> board_;
+    int index_;
+};
+
+class TBoardAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+  public:
+    explicit TBoardAccessible(QWidget* board) : QAccessibleWidget(board, QAccessible::Table) {
+        ids_.fill(0);
+    }
+    ~TBoardAccessible() override {
+        for (QAccessible::Id id : ids_)
+            if (id != 0) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return QStringLiteral("board");
+        if (t == QAccessible::Description) return QString::fromStdString(lastAnnouncement);
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return CELLS; }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= CELLS) return nullptr;
+        if (ids_[index] == 0)
+            ids_[index] =
+                QAccessible::registerAccessibleInterface(new TCellAccessible(widget(), index));
+        return QAccessible::accessibleInterface(ids_[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < CELLS; i++)
+            if (ids_[i] != 0 && QAccessible::accessibleInterface(ids_[i]) == child) return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < CELLS; i++)
+            if (QAccessibleInterface* cell = child(i); cell->rect().contains(x, y)) return cell;
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const TQuorlWindow* window = MainWindowPtr;
+        if (window == nullptr || !widget()->hasFocus()) return nullptr;
+        return child(CellOf(window->KeyCursor));
+    }
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        if (row < 0 || row >= 8 || column < 0 || column >= 8) return nullptr;
+        return child(row * 8 + column);
+    }
+    int selectedCellCount() const override { return 0; }
+    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    QString columnDescription(int) const override { return QString(); }
+    QString rowDescription(int) const override { return QString(); }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    int columnCount() const override { return 8; }
+    int rowCount() const override { return 8; }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+  private:
+    mutable std::array<QAccessible::Id, CELLS> ids_;
+};
+
+QAccessibleInterface* BoardFactory(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr || !widget->property(BOARD_PROPERTY).toBool()) return nullptr;
+    return new TBoardAccessible(widget);
+}
+
+void Tell(QAccessibleEvent& event) {
+    if (watcher) watcher(&event);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TellCell(QWidget* board, int index, QAccessible::Event type) {
+    QAccessibleEvent event(board, type);
+    event.setChild(index);
+    Tell(event);
+}
+
+}  // namespace
+
+void AttachAccessibleBoard(QWidget* widget) {
+    static const bool installed = [] {
+        QAccessible::installFactory(BoardFactory);
+        return true;
+    }();
+    (void)installed;
+    widget->setProperty(BOARD_PROPERTY, true);
+    widget->setAccessibleName(QStringLiteral("board"));
+    for (int i = 0; i < CELLS; i++) toldNames[i] = CellName(i);
+}
+
+void AccessibleBoardChanged(TQuorlWindow& window) {
+    QWidget* board = window.Widget();
+    if (board == nullptr) return;
+    for (int i = 0; i < CELLS; i++) {
+        std::string name = CellName(i);
+        if (name == toldNames[i]) continue;
+        toldNames[i] = std::move(name);
+        TellCell(board, i, QAccessible::NameChanged);
+    }
+}
+
+void AccessibleCursorMoved(TQuorlWindow& window) {
+    AccessibleBoardChanged(window);
+    QWidget* board = window.Widget();
+    if (board == nullptr || !board->hasFocus()) return;
+    TellCell(board, CellOf(window.KeyCursor), QAccessible::Focus);
+}
+
+void AccessibleAnnounce(TQuorlWindow& window, const std::string& text) {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        mailbox::Post([text] {
+            if (MainWindowPtr) AccessibleAnnounce(*MainWindowPtr, text);
+        });
+        return;
+    }
+    lastAnnouncement = text;
+    QWidget* board = window.Widget();
+    if (board == nullptr) return;
+    QAccessibleEvent event(board, QAccessible::DescriptionChanged);
+    Tell(event);
+}
+
+std::string LastAnnouncement() {
+    return lastAnnouncement;
+}
+
+void WatchAccessibleEvents(TAccessibleEventWatcher newWatcher) {
+    watcher = newWatcher;
+}
