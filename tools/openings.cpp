@@ -81,36 +81,26 @@ bool ReadPositionText(std::string_view text, std::vector<TOpening>& openings, st
     return true;
 }
 
-bool OnlySpaceLeft(std::istream& in) {
-    for (int c = in.peek(); c != EOF; c = in.peek()) {
-        if (!IsBlank(char(c))) return false;
-        in.get();
-    }
-    return true;
-}
-
 bool ReadPdnGames(const std::string& text, std::vector<TOpening>& openings, std::string& error) {
-    std::istringstream in(text);
-    for (int number = 1; !OnlySpaceLeft(in); number++) {
-        Game game;
-        std::string why;
-        bool read;
-        {
-            std::lock_guard<std::mutex> lock(RulesLock());
-            read = ReadPdn(in, game, why);
-        }
-        if (!read) {
-            error = "game " + std::to_string(number) + ": " + why;
+    // The file read once as a collection: a long file costs its length, not its square.
+    std::vector<TPdnGame> games;
+    {
+        std::lock_guard<std::mutex> lock(RulesLock());
+        games = ::ReadPdnGames(std::string_view(text));
+    }
+    for (const TPdnGame& game : games) {
+        if (!game.error.empty()) {
+            error = "game " + std::to_string(game.number) + ": " + game.error;
             return false;
         }
         TOpening opening;
         for (int i = 0; i < BOARD_SIZE; i++) opening.start.Board[i] = game.initialBoard[i];
         opening.start.Turn = game.initialSide;
-        for (const GameNode* n = game.head->next; n != nullptr; n = n->next)
-            opening.moves.push_back(FullMoveText(n->move));
-        why = CheckOpening(opening);
+        for (const std::vector<int>& move : game.moves)
+            opening.moves.push_back(FullMoveText(move.data()));
+        const std::string why = CheckOpening(opening);
         if (!why.empty()) {
-            error = "game " + std::to_string(number) + ": " + why;
+            error = "game " + std::to_string(game.number) + ": " + why;
             return false;
         }
         openings.push_back(std::move(opening));
