@@ -6,7 +6,8 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BASE_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev help2man libzstd-dev"
 # The package test builds a Debian package, checks its desktop entries, MIME types (as xdg-mime
 # sees them, with mimetype from libfile-mimeinfo-perl) and manual pages, and runs lintian on it.
-TEST_PACKAGES="dpkg-dev desktop-file-utils shared-mime-info lintian man-db xdg-utils libfile-mimeinfo-perl"
+# The cluster test starts a one-node Slurm cluster (munged, slurmctld, slurmd) on loopback.
+TEST_PACKAGES="dpkg-dev desktop-file-utils shared-mime-info lintian man-db xdg-utils libfile-mimeinfo-perl slurm-wlm munge"
 
 ensure_packages() {
     local missing=() p

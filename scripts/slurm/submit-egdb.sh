@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Submits a build of the endgame databases to a Slurm cluster: one job array for each level of
+# the build's plan (quorl-engine egdb plan), each task building one unit of it (quorl-engine egdb
+# build --slice), each level's arrays waiting for the level before to end well
+# (--dependency=afterok).
+#
+#   scripts/slurm/submit-egdb.sh --dir SHARED --pieces N [--partition P] [--cores C]
+#                                [--binary PATH] [--name NAME] [--max-array M]
+#
+#   --dir SHARED    a folder every node sees; the databases go to SHARED/egdb, the job script
+#                   and each level's list of units to SHARED/jobs, the logs to SHARED/logs
+#   --pieces N      databases of up to N pieces
+#   --partition P   the partition to run in (default: the cluster's default)
+#   --cores C       cores a task gets (--cpus-per-task, and the builder's --threads; default 1)
+#   --binary PATH   quorl-engine as the nodes find it (default: quorl-engine on their PATH); it
+#                   must run here too, to make the plan
+#   --name NAME     the jobs' name (default quorl-egdb; each array is NAME-L for level L)
+#   --max-array M   most tasks in one array (default 1000, under Slurm's usual MaxArraySize);
+#                   a larger level is submitted as several arrays
+#
+# Prints the job ids, one line a level. Units already built in SHARED/egdb are left out, so
+# submitting again after a failure builds only what is missing. A task that fails leaves the
+# later levels cancelled (--kill-on-invalid-dep); its log is in SHARED/logs/.
+set -eu
+
+usage() {
+    [ -n "${1:-}" ] && echo "submit-egdb: $1" >&2
+    echo "usage: submit-egdb.sh --dir SHARED --pieces N [--partition P] [--cores C]" \
+        "[--binary PATH] [--name NAME] [--max-array M]" >&2
+    exit 2
+}
+
+is_count() {
+    case $1 in '' | *[!0-9]* | 0*) return 1 ;; esac
+    [ "${#1}" -le 7 ]
+}
+
+dir= pieces= partition= cores=1 binary=quorl-engine name=quorl-egdb max_array=1000
+while [ $# -gt 0 ]; do
+    case $1 in
+    --dir | --pieces | --partition | --cores | --binary | --name | --max-array)
+        [ $# -ge 2 ] || usage "$1 needs a value"
+        case $1 in
+        --dir) dir=$2 ;;
+        --pieces) pieces=$2 ;;
+        --partition) partition=$2 ;;
+        --cores) cores=$2 ;;
+        --binary) binary=$2 ;;
+        --name) name=$2 ;;
+        --max-array) max_array=$2 ;;
+        esac
+        shift 2
+        ;;
+    *) usage "unknown option $1" ;;
+    esac
+done
+
+[ -n "$dir" ] || usage "--dir is needed"
+is_count "$pieces" || usage "--pieces needs a number"
+is_count "$cores" || usage "--cores needs a number from 1"
+is_count "$max_array" || usage "--max-array needs a number from 1"
+command -v "$binary" >/dev/null || usage "$binary: no such program here (--binary)"
+command -v sbatch >/dev/null || usage "sbatch not found: run this on a host of the cluster"
+
+mkdir -p "$dir/egdb" "$dir/jobs" "$dir/logs"
+dir=$(cd "$dir" && pwd)
+db=$dir/egdb
+# The plan: "level L: ..." heads, then a line a unit, "  NAME ..., built" once it is on file.
+plan=$("$binary" egdb plan "$db" --pieces "$pieces") || exit 1
+rm -f "$dir"/jobs/level-*.txt
+printf '%s\n' "$plan" | awk -v jobs="$dir/jobs" '
+    /^level / { level = $2; sub(":", "", level) }
+    /^  db/ && !/, built$/ { print $1 > (jobs "/level-" level ".txt") }'
+
+q() {
+    local words
+    words=$(printf '%q ' "$@")
+    printf '%s' "${words% }"
+}
+# Task K of a level's array builds the unit on line OFFSET + K of the level's list.
+cat >"$dir/jobs/slice.sh" <<JOB
+#!/usr/bin/env bash
+set -eu
+list=\$1 offset=\$2
+unit=\$(sed -n "\$((offset + SLURM_ARRAY_TASK_ID))p" "\$list")
+[ -n "\$unit" ] || { echo "no unit \$SLURM_ARRAY_TASK_ID in \$list" >&2; exit 1; }
+exec $(q "$binary") egdb build $(q "$db") --slice "\$unit" --threads $cores
+JOB
+chmod +x "$dir/jobs/slice.sh"
+
+where=()
+[ -n "$partition" ] && where=(--partition "$partition")
+after=
+submitted=0
+levels=$(printf '%s\n' "$plan" | awk '/^level / { n = $2 } END { sub(":", "", n); print n + 0 }')
+for ((level = 1; level <= levels; level++)); do
+    list=$dir/jobs/level-$level.txt
+    [ -f "$list" ] || continue
+    units=$(wc -l <"$list")
+    ids=
+    for ((offset = 0; offset < units; offset += max_array)); do
+        count=$((units - offset < max_array ? units - offset : max_array))
+        wait=()
+        [ -n "$after" ] && wait=(--dependency "afterok$after" --kill-on-invalid-dep=yes)
+        id=$(sbatch --parsable "${where[@]}" "${wait[@]}" --job-name "$name-$level" \
+            --array "1-$count" --cpus-per-task "$cores" \
+            --output "$dir/logs/level-$level-$offset-%a.out" "$dir/jobs/slice.sh" "$list" "$offset")
+        id=${id%%;*}
+        ids="$ids:$id"
+        echo "level $level: job $id (array 1-$count, units $((offset + 1))-$((offset + count)) of $units)"
+    done
+    after=$ids
+    submitted=$((submitted + 1))
+done
+if [ "$submitted" -eq 0 ]; then
+    echo "nothing to build: every unit of up to $pieces pieces is in $db"
+else
+    echo "last: job${after//:/ } (once it has ended well the databases are complete)"
+    echo "databases: $db; logs in $dir/logs/"
+fi

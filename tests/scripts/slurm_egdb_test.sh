@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# slurm_egdb_test.sh SOURCE_DIR QUORL_ENGINE: scripts/slurm/submit-egdb.sh against a stand-in
+# sbatch that records its arguments and runs nothing. Each level of the plan must be one array
+# (or several, past --max-array) waiting on every array of the level before, each task's unit
+# listed; built units left out; bad options refused before anything is submitted.
+set -u
+source_dir=$1
+engine=$2
+submit=$source_dir/scripts/slurm/submit-egdb.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+mkdir "$work/bin"
+cat >"$work/bin/sbatch" <<'STUB'
+#!/usr/bin/env bash
+echo "$*" >>"$STUB_DIR/calls"
+id=$(($(cat "$STUB_DIR/last" 2>/dev/null || echo 100) + 1))
+echo $id >"$STUB_DIR/last"
+echo "$id;stub"
+STUB
+chmod +x "$work/bin/sbatch"
+export PATH="$work/bin:$PATH" STUB_DIR="$work"
+
+plan=$("$engine" egdb plan "$work/none" --pieces 2)
+units=$(grep -c '^  db' <<<"$plan")
+levels=$(grep -c '^level ' <<<"$plan")
+
+# One array a level, each after the one before; the lists hold every unit once.
+printed=$("$submit" --dir "$work/s" --pieces 2 --partition p1 --cores 3 --binary "$engine" \
+    --name e 2>&1) || fail "submit-egdb failed: $printed"
+[ "$(grep -c '^level ' <<<"$printed")" -eq "$levels" ] || fail "not one array a level: $printed"
+grep -qx "level 1: job 101 (array 1-2, units 1-2 of 2)" <<<"$printed" || fail "level 1: $printed"
+grep -q "^last: job $((100 + levels)) " <<<"$printed" || fail "no last job: $printed"
+calls=$(cat "$work/calls")
+grep -q -- "^--parsable --partition p1 --job-name e-1 --array 1-2 --cpus-per-task 3 " <<<"$calls" ||
+    fail "level 1 submitted as: $(head -1 <<<"$calls")"
+grep -q -- "--dependency afterok:101 --kill-on-invalid-dep=yes --job-name e-2 " <<<"$calls" ||
+    fail "level 2 does not wait for level 1: $calls"
+listed=$(cat "$work"/s/jobs/level-*.txt | sort)
+[ "$listed" = "$(grep '^  db' <<<"$plan" | awk '{ print $1 }' | sort)" ] || fail "the lists are not the plan's units"
+[ "$(wc -l <<<"$listed")" -eq "$units" ] || fail "not $units units listed"
+grep -q -- "--slice \"\$unit\" --threads 3" "$work/s/jobs/slice.sh" || fail "3 cores are not 3 threads"
+# A task runs the unit on its line of the level's list.
+task=$(SLURM_ARRAY_TASK_ID=2 bash "$work/s/jobs/slice.sh" "$work/s/jobs/level-1.txt" 0 2>&1) ||
+    fail "task 2 of level 1 failed: $task"
+grep -q "^egdb slice $(sed -n 2p "$work/s/jobs/level-1.txt") in .*: built" <<<"$task" || fail "task 2 of level 1: $task"
+task=$(SLURM_ARRAY_TASK_ID=3 bash "$work/s/jobs/slice.sh" "$work/s/jobs/level-1.txt" 0 2>&1) &&
+    fail "task 3 of a level of 2 ran: $task"
+
+# Past --max-array a level is split; the next waits for all its parts. Built units are left out.
+rm -f "$work/calls" "$work/last"
+printed=$("$submit" --dir "$work/s" --pieces 2 --max-array 2 --binary "$engine" 2>&1) ||
+    fail "submit-egdb failed: $printed"
+grep -q "^level 1: job 101 (array 1-1, units 1-1 of 1)" <<<"$printed" || fail "a built unit submitted: $printed"
+big=$(grep '^level [0-9]*: [3-9] units' <<<"$plan" | head -1 | awk '{ sub(":", "", $2); print $2 }')
+parts=$(grep -c "^level $big: job" <<<"$printed")
+[ "$parts" -ge 2 ] || fail "level $big not split: $printed"
+next=$(grep -A1 "^--.*--job-name quorl-egdb-$big " "$work/calls" | tail -1)
+ids=$(grep "^level $big: job" <<<"$printed" | awk '{ printf ":%s", $4 }')
+grep -q -- "--dependency afterok$ids " <<<"$next" || fail "level $((big + 1)) does not wait for all of $ids: $next"
+
+# Bad options: a clear line and status 2, nothing submitted.
+while IFS='|' read -r message args; do
+    rm -f "$work/calls"
+    eval "set -- $args"
+    out=$("$submit" "$@" 2>&1)
+    status=$?
+    [ $status -eq 2 ] || fail "status $status for: $args"
+    grep -qF -- "$message" <<<"$out" || fail "'$message' not in: $out"
+    [ ! -e "$work/calls" ] || fail "something was submitted for: $args"
+done <<CASES
+--dir is needed|--pieces 2
+--pieces needs a number|--dir d
+--pieces needs a number|--dir d --pieces x
+--cores needs a number|--dir d --pieces 2 --cores 0
+--max-array needs a number|--dir d --pieces 2 --max-array -1
+unknown option --bogus|--bogus 1
+--dir needs a value|--dir
+no such program|--dir d --pieces 2 --binary /nonexistent/quorl-engine
+CASES
+# A number of pieces the builder does not take: its own line, nothing submitted.
+rm -f "$work/calls"
+out=$("$submit" --dir "$work/s" --pieces 9 --binary "$engine" 2>&1) && fail "9 pieces submitted"
+grep -q -- "--pieces needs a number from 2 to" <<<"$out" || fail "9 pieces: $out"
+[ ! -e "$work/calls" ] || fail "something was submitted for 9 pieces"
+
+[ $failures -eq 0 ] || exit 1
+echo "submit-egdb: all checks passed"
