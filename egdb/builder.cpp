@@ -65,6 +65,24 @@ struct TSlice {
 
 using Clock = std::chrono::steady_clock;
 
+// What a position's successors outside the unit say, gathered one by one.
+struct TOutcome {
+    int minLoss = DISTANCE, maxWin = -1;
+    bool anyDraw = false;
+    void Add(uint16_t r) {
+        const int kind = r & KIND, d = r & DISTANCE;
+        if (kind == LOST) minLoss = std::min(minLoss, d);
+        if (kind == WON) maxWin = std::max(maxWin, d);
+        if (kind == DRAWN) anyDraw = true;
+    }
+    bool AnyLoss() const { return minLoss < DISTANCE; }
+    // The result once these are all the successors; without any, lost at once.
+    uint16_t Result() const {
+        if (AnyLoss()) return uint16_t(WON | (minLoss + 1));
+        return anyDraw ? DRAWN : uint16_t(LOST | (maxWin + 1));
+    }
+};
+
 // The positions one member of the crew settles for later plies, by ply.
 struct TLater {
     std::vector<std::vector<uint32_t>> byPly;
@@ -105,8 +123,7 @@ class TBuilder {
     bool LoadFinished(TSlice* slice);
     bool Save(TSlice* slice, const std::vector<bool>& captured, std::string& why);
     void Solve(TUnit& unit, int member);
-    void Look(TUnit& unit, uint64_t g, class TMoveGenerator& generator, TMoveList& list,
-              TLater& later);
+    void Look(TUnit& unit, uint64_t g, TMoveList& list, TLater& later);
     void Unmove(TUnit& unit, uint32_t g, int ply, TLater& later);
     // Result of a finished position (its mover to move), as a built result.
     uint16_t Finished(const TEgdbBits& bits) const;
@@ -140,8 +157,7 @@ uint16_t TBuilder::Finished(const TEgdbBits& bits) const {
 
 // The first look at a position: settled at once when all its successors lie outside the unit,
 // else its count of steps inside it and what the others say.
-EGDB_COUNTS_BITS void TBuilder::Look(TUnit& unit, uint64_t g, class TMoveGenerator& generator,
-                                     TMoveList& list, TLater& later) {
+EGDB_COUNTS_BITS void TBuilder::Look(TUnit& unit, uint64_t g, TMoveList& list, TLater& later) {
     const int part = unit.Part(g);
     TEgdbPosition position;
     unit.slice[part]->index.Position(unit.Local(g), position);
@@ -150,28 +166,11 @@ EGDB_COUNTS_BITS void TBuilder::Look(TUnit& unit, uint64_t g, class TMoveGenerat
     const uint32_t occupied = other | bits.moverMen | bits.moverKings;
 
     int inside = 0;
-    int minLoss = DISTANCE, maxWin = -1;
-    bool anyDraw = false;
-    auto outside = [&](uint16_t r) {
-        const int kind = r & KIND, d = r & DISTANCE;
-        if (kind == LOST) minLoss = std::min(minLoss, d);
-        if (kind == WON) maxWin = std::max(maxWin, d);
-        if (kind == DRAWN) anyDraw = true;
-    };
+    TOutcome outside;
     const bool capture = EgdbHasCapture(bits);
     if (capture) {
-        // Captures lead into finished slices only; the rules' generator lists them.
-        int board[BOARD_SIZE];
-        EgdbToBoard(position, board);
-        generator.MakeMoveList(board, BLACK, &list);
-        for (int m = 0; m < list.NumMoves; m++) {
-            int child[BOARD_SIZE];
-            for (int s = 0; s < BOARD_SIZE; s++) child[s] = board[s];
-            generator.MakeMove(list.Moves[m], child);
-            TEgdbPosition next;
-            EgdbFromBoard(child, WHITE, next);
-            outside(Finished(EgdbBitsOf(next)));
-        }
+        // Captures lead into finished slices only.
+        EgdbForEachCapture(bits, list, [&](const TEgdbBits& next) { outside.Add(Finished(next)); });
     } else {
         for (uint32_t k = bits.moverKings; k; k &= k - 1) {
             const int s = __builtin_ctz(k);
@@ -194,32 +193,26 @@ EGDB_COUNTS_BITS void TBuilder::Look(TUnit& unit, uint64_t g, class TMoveGenerat
                 TEgdbBits next = bits;
                 next.moverMen ^= 1u << s;
                 (t < 4 ? next.moverKings : next.moverMen) |= 1u << t;
-                outside(Finished(EgdbSwapped(next)));
+                outside.Add(Finished(EgdbSwapped(next)));
             }
         }
     }
 
     std::atomic<uint16_t>& result = unit.result[g];
-    uint16_t r = OPEN;
     if (inside == 0) {
-        // Every successor is settled: a position without moves is lost at once.
-        if (minLoss < DISTANCE)
-            r = uint16_t(WON | (minLoss + 1));
-        else if (!anyDraw)
-            r = uint16_t(LOST | (maxWin + 1));
-        else
-            r = DRAWN;
+        // Every successor is settled.
+        const uint16_t r = outside.Result();
         result.store(r, std::memory_order_relaxed);
         unit.count[g].store(capture ? CAPTURE : 0, std::memory_order_relaxed);
         if (r != DRAWN) later.Add(r & DISTANCE, uint32_t(g));
         return;
     }
     uint8_t c = uint8_t(inside);
-    if (anyDraw) c |= EXTERNAL_DRAW;
-    if (minLoss < DISTANCE) c |= EXTERNAL_LOSS;
+    if (outside.anyDraw) c |= EXTERNAL_DRAW;
+    if (outside.AnyLoss()) c |= EXTERNAL_LOSS;
     unit.count[g].store(c, std::memory_order_relaxed);
-    result.store(uint16_t(maxWin + 1), std::memory_order_relaxed);
-    if (minLoss < DISTANCE) later.Add(minLoss + 1, uint32_t(g) | 0x80000000u);
+    result.store(uint16_t(outside.maxWin + 1), std::memory_order_relaxed);
+    if (outside.AnyLoss()) later.Add(outside.minLoss + 1, uint32_t(g) | 0x80000000u);
 }
 
 // The predecessors in the unit of a position settled at `ply`.
@@ -261,26 +254,20 @@ EGDB_COUNTS_BITS void TBuilder::Unmove(TUnit& unit, uint32_t g, int ply, TLater&
 
     // The other side (towards square 31) made the last move: its kings came from any
     // neighbour, its men from the neighbours towards square 0.
-    for (uint32_t k = bits.otherKings; k; k &= k - 1) {
-        const int s = __builtin_ctz(k);
-        for (int d = 0; d < 4; d++) {
-            const int t = EgdbSteps.to[s][d];
-            if (t < 0 || (occupied >> t) & 1) continue;
-            TEgdbBits before = bits;
-            before.otherKings ^= (1u << s) | (1u << t);
-            reach(before);
+    auto back = [&](uint32_t TEgdbBits::*kind, int directions) {
+        for (uint32_t p = bits.*kind; p; p &= p - 1) {
+            const int s = __builtin_ctz(p);
+            for (int d = 0; d < directions; d++) {
+                const int t = EgdbSteps.to[s][d];
+                if (t < 0 || (occupied >> t) & 1) continue;
+                TEgdbBits before = bits;
+                before.*kind ^= (1u << s) | (1u << t);
+                reach(before);
+            }
         }
-    }
-    for (uint32_t m = bits.otherMen; m; m &= m - 1) {
-        const int s = __builtin_ctz(m);
-        for (int d = 0; d < 2; d++) {
-            const int t = EgdbSteps.to[s][d];
-            if (t < 0 || (occupied >> t) & 1) continue;
-            TEgdbBits before = bits;
-            before.otherMen ^= (1u << s) | (1u << t);
-            reach(before);
-        }
-    }
+    };
+    back(&TEgdbBits::otherKings, 4);
+    back(&TEgdbBits::otherMen, 2);
 }
 
 void TBuilder::Solve(TUnit& unit, int member) {
@@ -300,9 +287,8 @@ void TBuilder::Solve(TUnit& unit, int member) {
     };
 
     workers.ForEach(member, size_t(unit.total), 4096, [&](int m, size_t begin, size_t end) {
-        class TMoveGenerator generator;
         TMoveList list;
-        for (size_t g = begin; g < end; g++) Look(unit, g, generator, list, later[size_t(m)]);
+        for (size_t g = begin; g < end; g++) Look(unit, g, list, later[size_t(m)]);
     });
     gather();
 
@@ -352,40 +338,21 @@ EGDB_COUNTS_BITS bool TBuilder::LoadFinished(TSlice* slice) {
         if (d >= FAR) slice->far[i] = uint16_t(d);
         slice->codes[i] = uint8_t((v == EGDB_LOSS ? 128 : 0) | std::min(d, FAR));
     }
-    class TMoveGenerator generator;
     TMoveList list;
     for (uint64_t i = 0; i < size; i++) {
         TEgdbPosition position;
         slice->index.Position(i, position);
-        if (!EgdbHasCapture(EgdbBitsOf(position))) continue;
-        int board[BOARD_SIZE];
-        EgdbToBoard(position, board);
-        generator.MakeMoveList(board, BLACK, &list);
-        int minLoss = DISTANCE, maxWin = -1;
-        bool anyDraw = false;
-        for (int m = 0; m < list.NumMoves; m++) {
-            int child[BOARD_SIZE];
-            for (int s = 0; s < BOARD_SIZE; s++) child[s] = board[s];
-            generator.MakeMove(list.Moves[m], child);
-            TEgdbPosition next;
-            EgdbFromBoard(child, WHITE, next);
-            const uint16_t r = Finished(EgdbBitsOf(next));
-            if ((r & KIND) == LOST) minLoss = std::min(minLoss, r & DISTANCE);
-            if ((r & KIND) == WON) maxWin = std::max(maxWin, r & DISTANCE);
-            if ((r & KIND) == DRAWN) anyDraw = true;
-        }
+        const TEgdbBits bits = EgdbBitsOf(position);
+        if (!EgdbHasCapture(bits)) continue;
+        TOutcome outcome;
+        EgdbForEachCapture(bits, list, [&](const TEgdbBits& next) { outcome.Add(Finished(next)); });
+        const uint16_t r = outcome.Result();
+        const int d = r & DISTANCE;
         slice->far.erase(i);
-        int d = 0;
-        uint8_t code = 0;
-        if (minLoss < DISTANCE) {
-            d = minLoss + 1;
-            code = uint8_t(std::min(d, FAR));
-        } else if (!anyDraw) {
-            d = maxWin + 1;
-            code = uint8_t(128 | std::min(d, FAR));
-        }
-        if (code != 0 && d >= FAR) slice->far[i] = uint16_t(d);
-        slice->codes[i] = code;
+        slice->codes[i] = 0;
+        if ((r & KIND) == DRAWN) continue;
+        if (d >= FAR) slice->far[i] = uint16_t(d);
+        slice->codes[i] = uint8_t(((r & KIND) == LOST ? 128 : 0) | std::min(d, FAR));
     }
     return true;
 }

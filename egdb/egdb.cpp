@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "cache.h"
-#include "movegen.h"
 
 namespace {
 
@@ -95,39 +94,30 @@ int TEgdb::Open(const std::string& dir, std::vector<std::string>& problems) {
 // Results of positions with a capture are not kept in the files (the builder leaves there
 // whatever packs best): they follow from the captures, which lead to fewer pieces.
 TEgdbValue TEgdb::ProbeCaptures(const TEgdbBits& bits, int* distance) const {
-    const TEgdbPosition position = EgdbPositionOf(bits);
-    int board[BOARD_SIZE];
-    EgdbToBoard(position, board);
-    class TMoveGenerator generator;
     // A list for each depth of captures played out, made once per thread: a list holds buffers
     // of its own that are not to be made for every probe.
     thread_local TMoveList lists[EGDB_MAX_PIECES + 1];
     thread_local int depth = 0;
     if (depth > EGDB_MAX_PIECES) return EGDB_UNKNOWN;
-    TMoveList& list = lists[depth];
     struct TDeeper {
         TDeeper() { depth++; }
         ~TDeeper() { depth--; }
     } deeper;
-    generator.MakeMoveList(board, BLACK, &list);
-    bool won = false, allWon = true;
+    bool won = false, allWon = true, unknown = false;
     int best = 1 << 20, longest = -1;
-    for (int m = 0; m < list.NumMoves; m++) {
-        int child[BOARD_SIZE];
-        for (int s = 0; s < BOARD_SIZE; s++) child[s] = board[s];
-        generator.MakeMove(list.Moves[m], child);
-        TEgdbBits next;
-        EgdbBitsFromBoard(child, WHITE, next);
+    EgdbForEachCapture(bits, lists[depth - 1], [&](const TEgdbBits& next) {
+        if (unknown) return;
         int d = 0;
         const TEgdbValue v = ProbeBits(next, distance ? &d : nullptr);
-        if (v == EGDB_UNKNOWN) return EGDB_UNKNOWN;
+        if (v == EGDB_UNKNOWN) unknown = true;
         if (v == EGDB_LOSS) {
             won = true;
             best = std::min(best, d);
         }
         if (v != EGDB_WIN) allWon = false;
         longest = std::max(longest, d);
-    }
+    });
+    if (unknown) return EGDB_UNKNOWN;
     if (won) {
         if (distance) *distance = best + 1;
         return EGDB_WIN;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board.h"
+#include "movegen.h"
 
 // Positions are stored with the side to move as Black: a position with White to move is
 // turned by half a turn and its colours swapped first. A slice holds every placement of a
@@ -124,3 +125,21 @@ class TSliceIndex {
 };
 
 uint64_t EgdbBinomial(int n, int k);
+
+// Calls each(child) with the position after each of the mover's captures, seen from the side
+// to move in it; list is the caller's, so that its buffers are not made for every call.
+template <class F>
+void EgdbForEachCapture(const TEgdbBits& bits, TMoveList& list, F&& each) {
+    int board[BOARD_SIZE];
+    EgdbToBoard(EgdbPositionOf(bits), board);
+    class TMoveGenerator generator;
+    generator.MakeMoveList(board, BLACK, &list);
+    for (int m = 0; m < list.NumMoves; m++) {
+        int child[BOARD_SIZE];
+        for (int s = 0; s < BOARD_SIZE; s++) child[s] = board[s];
+        generator.MakeMove(list.Moves[m], child);
+        TEgdbBits next;
+        EgdbBitsFromBoard(child, WHITE, next);
+        each(next);
+    }
+}

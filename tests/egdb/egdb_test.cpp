@@ -82,12 +82,21 @@ TEST(EgdbEndings, AWinByLeavingNoMoveCountsItsOwnPly) {
 }
 
 // Copies the two-piece databases into a fresh folder of the test's own.
-std::string CopyOfTwoPieces() {
-    const std::string from = TBuiltDatabases::Folder(2);
+std::string CopyOf(int pieces) {
+    const std::string from = TBuiltDatabases::Folder(pieces);
     const std::string to = TBuiltDatabases::Fresh();
     for (const auto& entry : fs::directory_iterator(from))
         fs::copy_file(entry.path(), to + "/" + entry.path().filename().string());
     return to;
+}
+
+std::string CopyOfTwoPieces() {
+    return CopyOf(2);
+}
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void FlipByte(const std::string& path, std::streamoff at, std::ios::seekdir from) {
@@ -263,18 +272,28 @@ TEST(EgdbFiles, AFolderOfTheOlderFormatIsRefusedWithTheRebuildLine) {
     fs::remove_all(dir);
 }
 
+// A resumed build reads what is on file, works out again the results the files leave out (of
+// positions with a capture, which the slices built now lead to) and writes the missing slices
+// as the whole build did, byte for byte.
 TEST(EgdbFiles, ABuildResumesWhereItStoppedAndLeavesNoPartFiles) {
-    const std::string dir = CopyOfTwoPieces();
-    const TSliceKey kings{0, 1, 0, 1, EGDB_NO_MEN, EGDB_NO_MEN};
-    fs::remove(SlicePath(dir, kings));
+    const int pieces = SLOW_BUILD ? 2 : 3;
+    const std::string dir = CopyOf(pieces);
+    const TSliceKey removed = pieces == 2 ? TSliceKey{0, 1, 0, 1, EGDB_NO_MEN, EGDB_NO_MEN}
+                                          : TSliceKey{1, 1, 0, 1, 2, EGDB_NO_MEN};
+    const std::string wld = Bytes(SlicePath(dir, removed));
+    const std::string dist = Bytes(DistancePath(dir, removed));
+    fs::remove(SlicePath(dir, removed));
     TEgdbBuildOptions options;
     options.dir = dir;
-    options.pieces = 2;
+    options.pieces = pieces;
     options.threads = 2;
     TEgdbBuildReport report;
     std::string why;
     ASSERT_TRUE(EgdbBuild(options, report, why)) << why;
-    EXPECT_EQ(report.slicesBuilt, 1);
+    // The slice and its partner with the other side to move, if it has one.
+    EXPECT_EQ(report.slicesBuilt, removed == removed.Swapped() ? 1 : 2);
+    EXPECT_EQ(Bytes(SlicePath(dir, removed)), wld);
+    EXPECT_EQ(Bytes(DistancePath(dir, removed)), dist);
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         EXPECT_TRUE(entry.path().extension() == ".wld" || entry.path().extension() == ".dist")
@@ -284,7 +303,7 @@ TEST(EgdbFiles, ABuildResumesWhereItStoppedAndLeavesNoPartFiles) {
     EXPECT_EQ(2 * (report.slicesKept + report.slicesBuilt), files);
     TEgdb db;
     std::vector<std::string> problems;
-    EXPECT_EQ(db.Open(dir, problems), 2);
+    EXPECT_EQ(db.Open(dir, problems), pieces);
     EXPECT_TRUE(problems.empty());
     fs::remove_all(dir);
 }
