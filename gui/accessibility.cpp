@@ -19,6 +19,8 @@ namespace {
 
 const char BOARD_PROPERTY[] = "quorlBoard";
 const int CELLS = 64;
+// The child after the cells that speaks the announcements.
+const int ANNOUNCER = CELLS;
 
 std::string lastAnnouncement;
 TAccessibleEventWatcher watcher = nullptr;
@@ -99,6 +101,41 @@ class TCellAccessible : public QAccessibleInterface, public QAccessibleTableCell
     int index_;
 };
 
+// A notification that shows itself with each announcement: a screen reader speaks a
+// notification as it appears, whatever has the focus.
+class TAnnouncerAccessible : public QAccessibleInterface {
+  public:
+    explicit TAnnouncerAccessible(QWidget* board) : board_(board) {}
+
+    bool isValid() const override { return board_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return board_ ? board_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return board_ ? QAccessible::queryAccessibleInterface(board_) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name) return QString();
+        return QString::fromStdString(lastAnnouncement);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        return board_ ? QRect(board_->mapToGlobal(QPoint(0, 0)), board_->size()) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invisible = lastAnnouncement.empty();
+        return state;
+    }
+
+  private:
+    QPointer<QWidget> board_;
+};
+
 class TBoardAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
   public:
     explicit TBoardAccessible(QWidget* board) : QAccessibleWidget(board, QAccessible::Table) {
@@ -119,16 +156,20 @@ class TBoardAccessible : public QAccessibleWidget, public QAccessibleTableInterf
         if (t == QAccessible::Description) return QString::fromStdString(lastAnnouncement);
         return QAccessibleWidget::text(t);
     }
-    int childCount() const override { return CELLS; }
+    int childCount() const override { return CELLS + 1; }
     QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= CELLS) return nullptr;
-        if (ids_[index] == 0)
-            ids_[index] =
-                QAccessible::registerAccessibleInterface(new TCellAccessible(widget(), index));
+        if (index < 0 || index > ANNOUNCER) return nullptr;
+        if (ids_[index] == 0) {
+            QAccessibleInterface* made =
+                index == ANNOUNCER
+                    ? static_cast<QAccessibleInterface*>(new TAnnouncerAccessible(widget()))
+                    : new TCellAccessible(widget(), index);
+            ids_[index] = QAccessible::registerAccessibleInterface(made);
+        }
         return QAccessible::accessibleInterface(ids_[index]);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int i = 0; i < CELLS; i++)
+        for (int i = 0; i <= ANNOUNCER; i++)
             if (ids_[i] != 0 && QAccessible::accessibleInterface(ids_[i]) == child) return i;
         return -1;
     }
@@ -168,7 +209,7 @@ class TBoardAccessible : public QAccessibleWidget, public QAccessibleTableInterf
     void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
   private:
-    mutable std::array<QAccessible::Id, CELLS> ids_;
+    mutable std::array<QAccessible::Id, CELLS + 1> ids_;
 };
 
 QAccessibleInterface* BoardFactory(const QString&, QObject* object) {
@@ -231,6 +272,7 @@ void AccessibleAnnounce(TQuorlWindow& window, const std::string& text) {
     if (board == nullptr) return;
     QAccessibleEvent event(board, QAccessible::DescriptionChanged);
     Tell(event);
+    TellCell(board, ANNOUNCER, QAccessible::ObjectShow);
 }
 
 std::string LastAnnouncement() {

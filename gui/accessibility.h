@@ -8,8 +8,9 @@ class TQuorlWindow;
 
 // The board on the accessibility bus: a table of 8 × 8 cells as drawn (turned with the board),
 // each playable one named as SquareName names it, the focused cell under the keyboard's
-// cursor. Qt 6.4 has no announcement event, so an announcement becomes the board's
-// description and a description change of the board that a screen reader speaks.
+// cursor. Qt 6.4 has no announcement event: an announcement becomes the board's description
+// (with a description change) and the name of a notification, the board's child after the
+// cells, that is shown anew each time; a screen reader speaks a notification as it shows.
 
 // Gives the window's widget its accessible table.
 void AttachAccessibleBoard(QWidget* widget);

@@ -77,7 +77,8 @@ TEST_F(AccessibilityTest, TheBoardIsATableOfEightByEightCellsWithTheLightOnesUnn
     ASSERT_NE(Table(), nullptr);
     EXPECT_EQ(Table()->rowCount(), 8);
     EXPECT_EQ(Table()->columnCount(), 8);
-    EXPECT_EQ(BoardTable()->childCount(), 64);
+    // The cells, and the notification that speaks.
+    EXPECT_EQ(BoardTable()->childCount(), 65);
     for (int i = 0; i < 64; i++) {
         QAccessibleInterface* cell = BoardTable()->child(i);
         ASSERT_NE(cell, nullptr);
@@ -116,6 +117,13 @@ TEST_F(AccessibilityTest, TheNamesOfAllSquaresFollowACaptureAndAnUndo) {
     EXPECT_EQ(LastAnnouncement(), "you played 11x18x25, captures 15, 22");
     EXPECT_TRUE(Told(QAccessible::DescriptionChanged, -1));
     EXPECT_EQ(BoardTable()->text(QAccessible::Description).toStdString(), LastAnnouncement());
+    // The notification after the cells shows with it.
+    EXPECT_TRUE(Told(QAccessible::ObjectShow, 64));
+    QAccessibleInterface* note = BoardTable()->child(64);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->role(), QAccessible::Notification);
+    EXPECT_EQ(note->text(QAccessible::Name).toStdString(), LastAnnouncement());
+    EXPECT_EQ(BoardTable()->indexOfChild(note), 64);
 
     // Page Up is Undo move.
     Key(Widget(), Qt::Key_PageUp);
