@@ -69,22 +69,20 @@ bool TSearchThreads::SetThreads(int threads) {
 void TSearchThreads::Run(int index) {
     THelper& h = *helpers[index];
     unsigned seen = h.seen;
-    int board[BOARD_SIZE];
+    TPosition at;
     for (;;) {
-        TPlayer player;
         {
             std::unique_lock<std::mutex> lock(mutex);
             wake.wait(lock, [&] { return index >= keep || generation != seen; });
             if (index >= keep) return;
             seen = generation;
-            for (int i = 0; i < BOARD_SIZE; i++) board[i] = rootBoard[i];
-            player = rootPlayer;
+            at = root;
             h.searcher->maxIterDepth = maxIterDepth;
         }
         // The helpers start from zero to three iterations deeper than the main searcher, one
         // more with each helper and round again, so that most of them fill the table ahead.
         const int first = 9 + 2 * ((index + 1) % 4);
-        h.searcher->HelperIterations(board, player, first);
+        h.searcher->HelperIterations(at.Board, at.Turn, first);
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (--running == 0) done.notify_all();
@@ -98,8 +96,7 @@ void TSearchThreads::Start(class TSearcher& main, const int* board, TPlayer play
     stopAll.store(false);
     {
         std::lock_guard<std::mutex> lock(mutex);
-        for (int i = 0; i < BOARD_SIZE; i++) rootBoard[i] = board[i];
-        rootPlayer = player;
+        root.Set(board, player);
         maxIterDepth = main.maxIterDepth;
         for (int i = 0; i < helperCount; i++) {
             helpers[i]->searcher->Host.StopRequest = main.Host.StopRequest;

@@ -7,6 +7,7 @@
 
 #include "board.h"
 #include "movegen.h"
+#include "position.h"
 
 class TSearcher;
 class TKillers;
@@ -67,10 +68,9 @@ class TSearchThreads {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable done;
-    unsigned generation = 0;  // counts searches started
-    int running = 0;          // helpers still searching
-    int keep = 0;             // helpers from this index on end
-    int rootBoard[BOARD_SIZE] = {};
-    TPlayer rootPlayer = WHITE;
+    unsigned generation = 0;    // counts searches started
+    int running = 0;            // helpers still searching
+    int keep = 0;               // helpers from this index on end
+    TPosition root{{}, WHITE};  // what the helpers search next
     int maxIterDepth = 0;
 };

@@ -41,7 +41,7 @@ void Game::FreeAfter(GameNode* node) {
     assert(moveCount >= 0);
 }
 
-void Game::InitGame(int* board, TPlayer side) {
+void Game::InitGame(const int* board, TPlayer side) {
     initialSide = side;
     Flush();
     CopyBoard(initialBoard, board);

@@ -24,7 +24,7 @@ class Game {
     Game& operator=(const Game&) = delete;
 
     // Starts a new record, without moves, from the given position.
-    void InitGame(int* board, TPlayer side);
+    void InitGame(const int* board, TPlayer side);
     // Drops every move; the initial position stays.
     void Flush();
     // Records a move played from the current position; the moves that were taken back go.

@@ -9,6 +9,7 @@
 #include "game.h"
 #include "move.h"
 #include "movegen.h"
+#include "position.h"
 #include "services.h"
 
 namespace {
@@ -99,8 +100,9 @@ bool ReadGameFile(std::istream& in, Game& game, std::string& error) {
     if (!ReadInt(in, side)) return reject(early);
     if (side != WHITE && side != BLACK) return reject("bad side to move");
 
+    // The file gives entries 10 to 44; the border around them stays.
     int board[BOARD_SIZE];
-    for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
+    ClearBoard(board);
     std::uint32_t sum = 0;
     for (int s = 10; s <= 44; s++) {
         if (!ReadByte(in, board[s])) return reject(early);
@@ -147,22 +149,20 @@ bool ReadGameFile(std::istream& in, Game& game, std::string& error) {
 
     // The sums hold; now every move must be one of the legal moves of its position, so that
     // replaying the record never puts on the board what no move made.
-    int replay[BOARD_SIZE];
-    for (int i = 0; i < BOARD_SIZE; i++) replay[i] = board[i];
-    TPlayer turn = static_cast<TPlayer>(side);
+    TPosition replay;
+    replay.Set(board, static_cast<TPlayer>(side));
     TMoveList list;
     for (size_t at = 0; at < squares.size(); at += size_t(MoveLength(&squares[at])) + 1) {
         const int* move = &squares[at];
-        TMoveGenerator.MakeMoveList(replay, turn, &list);
+        TMoveGenerator.MakeMoveList(replay.Board, replay.Turn, &list);
         bool legal = false;
         for (int k = 0; k < list.NumMoves && !legal; k++) legal = SameMove(list.Moves[k], move);
         if (!legal) return reject("a move that is not legal in its position");
-        TMoveGenerator.MakeMove(move, replay);
-        turn = Other(turn);
+        replay.Play(move);
     }
 
     game.initialSide = static_cast<TPlayer>(side);
-    for (int i = 0; i < BOARD_SIZE; i++) game.initialBoard[i] = board[i];
+    CopyBoard(game.initialBoard, board);
     for (size_t at = 0; at < squares.size(); at += size_t(MoveLength(&squares[at])) + 1)
         game.AddMove(&squares[at]);
     return true;

@@ -1,5 +1,6 @@
 #include "pdn.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <istream>
@@ -16,6 +17,7 @@
 #include "movegen.h"
 #include "movetext.h"
 #include "notation.h"
+#include "position.h"
 #include "printable.h"
 #include "safewrite.h"
 
@@ -31,9 +33,7 @@ const int END = -1;
 bool IsStartPosition(const int* board, TPlayer side) {
     int start[BOARD_SIZE];
     TMoveGenerator.InitBoard(start);
-    for (int i = 0; i < BOARD_SIZE; i++)
-        if (board[i] != start[i]) return false;
-    return side == BLACK;
+    return std::equal(board, board + BOARD_SIZE, start) && side == BLACK;
 }
 
 // Collects tokens into lines no wider than LINE_WIDTH; a line comment ends its line.
@@ -69,8 +69,8 @@ bool IsResult(std::string_view s) {
 class TPdnReader {
   public:
     TPdnReader(std::string_view text, size_t at, TPdnGame& game) : text(text), at(at), game(game) {
-        TMoveGenerator.InitBoard(board);
-        for (int i = 0; i < BOARD_SIZE; i++) game.initialBoard[i] = board[i];
+        TMoveGenerator.InitBoard(position.Board);
+        CopyBoard(game.initialBoard, position.Board);
         game.notes.assign(1, {});
     }
 
@@ -127,8 +127,9 @@ class TPdnReader {
     }
 
     bool Fail(std::string& error) {
-        error = "move " + std::to_string(number) + " (" + (side == BLACK ? "Black" : "White") +
-                ")" + (shown.empty() ? "" : " " + shown) + ": " + problem;
+        error = "move " + std::to_string(number) + " (" +
+                (position.Turn == BLACK ? "Black" : "White") + ")" +
+                (shown.empty() ? "" : " " + shown) + ": " + problem;
         return false;
     }
 
@@ -195,15 +196,15 @@ class TPdnReader {
                 return false;
             }
         } else if (name == "FEN") {
-            TPosition position;
+            TPosition read;
             std::string why;
-            if (!ParseFen(value, position, why, TPieceLimit::Any)) {
+            if (!ParseFen(value, read, why, TPieceLimit::Any)) {
                 problem = "bad FEN tag: " + why;
                 return false;
             }
-            for (int i = 0; i < BOARD_SIZE; i++)
-                board[i] = game.initialBoard[i] = position.Board[i];
-            side = game.initialSide = position.Turn;
+            position = read;
+            CopyBoard(game.initialBoard, read.Board);
+            game.initialSide = read.Turn;
         }
         return true;
     }
@@ -296,7 +297,7 @@ class TPdnReader {
         // Annotation marks after the move are not part of it.
         std::string_view text = symbol;
         while (!text.empty() && (text.back() == '!' || text.back() == '?')) text.remove_suffix(1);
-        TMoveGenerator.MakeMoveList(board, side, &list);
+        TMoveGenerator.MakeMoveList(position.Board, position.Turn, &list);
         int* found = nullptr;
         int count = 0;
         switch (MatchMove(text, list, &found, &count)) {
@@ -316,12 +317,11 @@ class TPdnReader {
                 return false;
         }
         std::vector<int> move(found, found + MoveLength(found) + 1);
-        TMoveGenerator.MakeMove(move.data(), board);
+        if (position.Turn == WHITE) number++;
+        position.Play(move.data());
         game.moves.push_back(std::move(move));
         game.written.emplace_back(symbol);
         game.notes.emplace_back();
-        if (side == WHITE) number++;
-        side = Other(side);
         return true;
     }
 
@@ -330,8 +330,7 @@ class TPdnReader {
     size_t tokenAt = 0;
     TPdnGame& game;
     TMoveList list;
-    int board[BOARD_SIZE];
-    TPlayer side = BLACK;
+    TPosition position{{}, BLACK};  // the board set by the constructor
     int number = 1;
     std::string shown;    // the move being read, for the report
     std::string problem;  // what went wrong
@@ -390,8 +389,7 @@ void WriteTags(std::ostream& out, const std::vector<TPdnTag>& tags, const std::s
     write("GameType", value("GameType", "21"));
     if (!IsStartPosition(initialBoard, initialSide)) {
         TPosition position;
-        for (int i = 0; i < BOARD_SIZE; i++) position.Board[i] = initialBoard[i];
-        position.Turn = initialSide;
+        position.Set(initialBoard, initialSide);
         write("FEN", FormatFen(position));
     }
     for (const TPdnTag& tag : tags) {
@@ -408,6 +406,17 @@ std::string ResultOf(const int* finalBoard, TPlayer finalSide, const std::string
     if (!decided.empty()) return decided;
     if (read != nullptr && IsResult(*read)) return *read;
     return "*";
+}
+
+// A read game's result: decided by its final position, else its Result tag, else the result
+// that ended its moves.
+std::string ResultOf(const TPdnGame& game) {
+    int board[BOARD_SIZE];
+    TPlayer side;
+    game.FinalPosition(board, side);
+    const std::string* read = game.Tag("Result");
+    if (read == nullptr || !IsResult(*read) || *read == "*") read = &game.result;
+    return ResultOf(board, side, read);
 }
 
 // The moves numbered; a White move after notes gets its number again, "12...".
@@ -456,18 +465,15 @@ void TPdnGame::SetTag(const std::string& name, const std::string& value) {
 }
 
 void TPdnGame::FinalPosition(int* board, TPlayer& side) const {
-    for (int i = 0; i < BOARD_SIZE; i++) board[i] = initialBoard[i];
-    side = initialSide;
-    for (const std::vector<int>& m : moves) {
-        TMoveGenerator.MakeMove(m.data(), board);
-        side = Other(side);
-    }
+    TPosition position;
+    position.Set(initialBoard, initialSide);
+    for (const std::vector<int>& m : moves) position.Play(m.data());
+    CopyBoard(board, position.Board);
+    side = position.Turn;
 }
 
 void TPdnGame::Store(Game& game) const {
-    int board[BOARD_SIZE];
-    for (int i = 0; i < BOARD_SIZE; i++) board[i] = initialBoard[i];
-    game.InitGame(board, initialSide);
+    game.InitGame(initialBoard, initialSide);
     for (const std::vector<int>& m : moves) {
         std::vector<int> copy = m;
         game.AddMove(copy.data());
@@ -476,7 +482,7 @@ void TPdnGame::Store(Game& game) const {
 
 std::string DecidedResult(const int* board, TPlayer side) {
     int copy[BOARD_SIZE];
-    for (int i = 0; i < BOARD_SIZE; i++) copy[i] = board[i];
+    CopyBoard(copy, board);
     TMoveList list;
     TMoveGenerator.MakeMoveList(copy, side, &list);
     if (list.NumMoves > 0) return "";
@@ -485,19 +491,17 @@ std::string DecidedResult(const int* board, TPlayer side) {
 
 void WritePdn(const Game& game, std::ostream& out, const std::vector<TPdnTag>& tags) {
     std::vector<const int*> moves;
-    int board[BOARD_SIZE];
-    for (int i = 0; i < BOARD_SIZE; i++) board[i] = game.initialBoard[i];
-    TPlayer side = game.initialSide;
+    TPosition position;
+    position.Set(game.initialBoard, game.initialSide);
     const GameNode* node = game.head->next;
     for (int i = 0; i < game.moveCount && node != nullptr; i++, node = node->next) {
         moves.push_back(node->move);
-        TMoveGenerator.MakeMove(node->move, board);
-        side = Other(side);
+        position.Play(node->move);
     }
     const std::string* read = nullptr;
     for (const TPdnTag& tag : tags)
         if (tag.name == "Result") read = &tag.value;
-    const std::string result = ResultOf(board, side, read);
+    const std::string result = ResultOf(position.Board, position.Turn, read);
     WriteTags(out, tags, result, game.initialBoard, game.initialSide);
 
     // A move number stays on the line of its move.
@@ -513,12 +517,7 @@ void WritePdn(const Game& game, std::ostream& out, const std::vector<TPdnTag>& t
 }
 
 void WritePdnGame(const TPdnGame& game, std::ostream& out) {
-    int board[BOARD_SIZE];
-    TPlayer side;
-    game.FinalPosition(board, side);
-    const std::string* read = game.Tag("Result");
-    if (read == nullptr || !IsResult(*read) || *read == "*") read = &game.result;
-    const std::string result = ResultOf(board, side, read);
+    const std::string result = ResultOf(game);
     WriteTags(out, game.tags, result, game.initialBoard, game.initialSide);
 
     TLineWriter lines(out);
@@ -627,17 +626,30 @@ int PdnExport(const char* qrlPath, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int PdnList(const char* pdnPath, std::ostream& out, std::ostream& err) {
+namespace {
+
+// The games of a PDN file; false, with the reason told, when the file cannot be read or holds
+// no game (`none` says so in the caller's words).
+bool ReadPdnFile(const char* path, std::vector<TPdnGame>& games, std::ostream& err,
+                 const char* none) {
     std::string text, why;
-    if (!ReadTextFile(pdnPath, text, why)) {
+    if (!ReadTextFile(path, text, why)) {
         err << why << '\n';
-        return 1;
+        return false;
     }
-    const std::vector<TPdnGame> games = ReadPdnGames(text);
+    games = ReadPdnGames(text);
     if (games.empty()) {
-        err << pdnPath << ": no game in the file\n";
-        return 1;
+        err << path << ": " << none << '\n';
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+int PdnList(const char* pdnPath, std::ostream& out, std::ostream& err) {
+    std::vector<TPdnGame> games;
+    if (!ReadPdnFile(pdnPath, games, err, "no game in the file")) return 1;
     int failed = 0;
     for (const TPdnGame& game : games) {
         if (!game.error.empty()) {
@@ -649,14 +661,8 @@ int PdnList(const char* pdnPath, std::ostream& out, std::ostream& err) {
             const std::string* v = game.Tag(name);
             return v == nullptr ? std::string("?") : Printable(*v);
         };
-        int board[BOARD_SIZE];
-        TPlayer side;
-        game.FinalPosition(board, side);
-        const std::string* result = game.Tag("Result");
-        if (result == nullptr || !IsResult(*result) || *result == "*") result = &game.result;
         out << game.number << '\t' << tag("Black") << " - " << tag("White") << '\t' << tag("Event")
-            << '\t' << tag("Date") << '\t' << ResultOf(board, side, result) << '\t'
-            << game.moves.size() << '\n';
+            << '\t' << tag("Date") << '\t' << ResultOf(game) << '\t' << game.moves.size() << '\n';
     }
     out.flush();
     if (!out) {
@@ -667,16 +673,9 @@ int PdnList(const char* pdnPath, std::ostream& out, std::ostream& err) {
 }
 
 int PdnImport(const char* pdnPath, const char* qrlOut, std::ostream& err, int gameNumber) {
-    std::string text, why;
-    if (!ReadTextFile(pdnPath, text, why)) {
-        err << why << '\n';
+    std::vector<TPdnGame> games;
+    if (!ReadPdnFile(pdnPath, games, err, "move 1 (Black): no game in the file; nothing written"))
         return 1;
-    }
-    const std::vector<TPdnGame> games = ReadPdnGames(text);
-    if (games.empty()) {
-        err << pdnPath << ": move 1 (Black): no game in the file; nothing written\n";
-        return 1;
-    }
     if (gameNumber < 1 || size_t(gameNumber) > games.size()) {
         err << pdnPath << ": no game " << gameNumber << ", the file holds " << games.size()
             << "; nothing written\n";
@@ -695,6 +694,7 @@ int PdnImport(const char* pdnPath, const char* qrlOut, std::ostream& err, int ga
     // a file that was there before.
     std::ostringstream bytes(std::ios::binary);
     bytes << game;
+    std::string why;
     if (!SafeWriteFile(qrlOut, bytes.str(), &why)) {
         err << why << "; nothing written\n";
         return 1;

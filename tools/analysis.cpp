@@ -11,6 +11,7 @@
 #include "hashtable.h"
 #include "movegen.h"
 #include "movetext.h"
+#include "position.h"
 #include "searchconst.h"
 #include "thinking.h"
 #include "threadstart.h"
@@ -57,7 +58,7 @@ bool Search(const int* position, TPlayer side, const TAnalysisLimits& limits,
         return false;
     }
     int board[BOARD_SIZE];
-    for (int i = 0; i < BOARD_SIZE; i++) board[i] = position[i];
+    CopyBoard(board, position);
     MoveReady.store(false);
     TSearcher.timeLimit = LEVELS[LEVEL_COUNT - 1].TimeLimit;
     TSearcher.maxIterDepth = limits.depth;
@@ -74,7 +75,7 @@ bool Search(const int* position, TPlayer side, const TAnalysisLimits& limits,
 
 int CountMoves(const int* position, TPlayer side, int* onlyMove = nullptr) {
     int board[BOARD_SIZE];
-    for (int i = 0; i < BOARD_SIZE; i++) board[i] = position[i];
+    CopyBoard(board, position);
     TMoveList list;
     TMoveGenerator.MakeMoveList(board, side, &list);
     if (onlyMove != nullptr && list.NumMoves == 1) CopyMove(onlyMove, list.Moves[0]);
@@ -82,20 +83,17 @@ int CountMoves(const int* position, TPlayer side, int* onlyMove = nullptr) {
 }
 
 // The engine's line after its move, from the table's best moves.
-std::vector<std::string> Line(const int* position, TPlayer side, const int* first) {
+std::vector<std::string> Line(TPosition at, const int* first) {
     std::vector<std::string> line{FullMoveText(first)};
-    int board[BOARD_SIZE];
-    for (int i = 0; i < BOARD_SIZE; i++) board[i] = position[i];
-    TMoveGenerator.MakeMove(first, board);
-    side = Other(side);
+    at.Play(first);
     TMoveList list;
     for (int ply = 1; ply < LINE_PLIES; ply++) {
-        TMoveGenerator.MakeMoveList(board, side, &list);
+        TMoveGenerator.MakeMoveList(at.Board, at.Turn, &list);
         if (list.NumMoves == 0) break;
         int index = 0;
         if (list.NumMoves > 1) {
             int key1 = 0, key2 = 0;
-            HashTable->GenerateKey(board, side, key1, key2);
+            HashTable->GenerateKey(at.Board, at.Turn, key1, key2);
             THashEntry entry;
             entry.lock = key2;
             if (!HashTable->Seek(entry, key1)) break;
@@ -103,31 +101,29 @@ std::vector<std::string> Line(const int* position, TPlayer side, const int* firs
             if (index < 0 || index >= list.NumMoves) break;
         }
         line.push_back(FullMoveText(list.Moves[index]));
-        TMoveGenerator.MakeMove(list.Moves[index], board);
-        side = Other(side);
+        at.Play(list.Moves[index]);
     }
     return line;
 }
 
 // The score of the last position: lost at once without a move, else searched after the
 // forced moves that lead on from it, turned back to its side to move.
-bool ScoreOfLast(int* board, TPlayer side, const TAnalysisLimits& limits,
-                 const std::atomic<bool>& stop, int& score) {
+bool ScoreOfLast(TPosition at, const TAnalysisLimits& limits, const std::atomic<bool>& stop,
+                 int& score) {
     int sign = 1;
     int only[MOVE_BUFFER_LENGTH + 2];
     for (int forced = 0;; forced++) {
-        const int n = CountMoves(board, side, only);
+        const int n = CountMoves(at.Board, at.Turn, only);
         if (n == 0) {
             score = -sign * (INFINITE_SCORE + 1 - forced);
             return true;
         }
         if (n > 1 || forced == MAX_FORCED) break;
-        TMoveGenerator.MakeMove(only, board);
-        side = Other(side);
+        at.Play(only);
         sign = -sign;
     }
     TSearched searched;
-    if (!Search(board, side, limits, stop, searched)) return false;
+    if (!Search(at.Board, at.Turn, limits, stop, searched)) return false;
     score = sign * searched.score;
     return true;
 }
@@ -158,16 +154,14 @@ std::string ScoreText(int score) {
 }
 
 int PositionsToSearch(const TPdnGame& game) {
-    int board[BOARD_SIZE];
-    for (int i = 0; i < BOARD_SIZE; i++) board[i] = game.initialBoard[i];
-    TPlayer side = game.initialSide;
+    TPosition at;
+    at.Set(game.initialBoard, game.initialSide);
     int count = 0;
     for (const std::vector<int>& m : game.moves) {
-        if (CountMoves(board, side) > 1) count++;
-        TMoveGenerator.MakeMove(m.data(), board);
-        side = Other(side);
+        if (CountMoves(at.Board, at.Turn) > 1) count++;
+        at.Play(m.data());
     }
-    return count + (CountMoves(board, side) > 0 ? 1 : 0);
+    return count + (CountMoves(at.Board, at.Turn) > 0 ? 1 : 0);
 }
 
 bool AnalyseGame(const TPdnGame& game, const TAnalysisLimits& limits,
@@ -179,33 +173,30 @@ bool AnalyseGame(const TPdnGame& game, const TAnalysisLimits& limits,
     ClearTable();
 
     // Each position before a move searched; a forced one scores as the next one does.
-    int board[BOARD_SIZE];
-    for (int i = 0; i < BOARD_SIZE; i++) board[i] = game.initialBoard[i];
-    TPlayer side = game.initialSide;
+    TPosition at;
+    at.Set(game.initialBoard, game.initialSide);
     std::vector<bool> searched(n, false);
     for (size_t i = 0; i < n; i++) {
         TMoveAnalysis& a = analysis.moves[i];
         int only[MOVE_BUFFER_LENGTH + 2];
-        const int count = CountMoves(board, side, only);
+        const int count = CountMoves(at.Board, at.Turn, only);
         if (count == 1) {
             a.only = true;
             a.best.assign(only, only + MoveLength(only) + 1);
         } else {
             TSearched result;
-            if (!Search(board, side, limits, stop, result)) return false;
+            if (!Search(at.Board, at.Turn, limits, stop, result)) return false;
             a.before = result.score;
             a.best.assign(result.move, result.move + MoveLength(result.move) + 1);
-            if (!SameMove(result.move, game.moves[i].data()))
-                a.line = Line(board, side, result.move);
+            if (!SameMove(result.move, game.moves[i].data())) a.line = Line(at, result.move);
             searched[i] = true;
             if (progress) progress(int(i) + 1, int(n));
         }
-        TMoveGenerator.MakeMove(game.moves[i].data(), board);
-        side = Other(side);
+        at.Play(game.moves[i].data());
     }
     int next = 0;
-    if (!ScoreOfLast(board, side, limits, stop, next)) return false;
-    if (progress && CountMoves(board, side) > 0) progress(int(n), int(n));
+    if (!ScoreOfLast(at, limits, stop, next)) return false;
+    if (progress && CountMoves(at.Board, at.Turn) > 0) progress(int(n), int(n));
 
     // From the end back: the score after a move is the next position's, turned round.
     for (size_t k = n; k-- > 0;) {

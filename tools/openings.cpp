@@ -94,8 +94,7 @@ bool ReadPdnGames(const std::string& text, std::vector<TOpening>& openings, std:
             return false;
         }
         TOpening opening;
-        for (int i = 0; i < BOARD_SIZE; i++) opening.start.Board[i] = game.initialBoard[i];
-        opening.start.Turn = game.initialSide;
+        opening.start.Set(game.initialBoard, game.initialSide);
         for (const std::vector<int>& move : game.moves)
             opening.moves.push_back(FullMoveText(move.data()));
         const std::string why = CheckOpening(opening);
@@ -121,18 +120,15 @@ std::vector<TOpening> ThreePlyOpenings() {
     TMoveGenerator.MakeMoveList(start.Board, start.Turn, &lists[0]);
     for (int a = 0; a < lists[0].NumMoves; a++) {
         after[0] = start;
-        TMoveGenerator.MakeMove(lists[0].Moves[a], after[0].Board);
-        after[0].Turn = Other(start.Turn);
+        after[0].Play(lists[0].Moves[a]);
         TMoveGenerator.MakeMoveList(after[0].Board, after[0].Turn, &lists[1]);
         for (int b = 0; b < lists[1].NumMoves; b++) {
             after[1] = after[0];
-            TMoveGenerator.MakeMove(lists[1].Moves[b], after[1].Board);
-            after[1].Turn = Other(after[0].Turn);
+            after[1].Play(lists[1].Moves[b]);
             TMoveGenerator.MakeMoveList(after[1].Board, after[1].Turn, &lists[2]);
             for (int c = 0; c < lists[2].NumMoves; c++) {
                 after[2] = after[1];
-                TMoveGenerator.MakeMove(lists[2].Moves[c], after[2].Board);
-                after[2].Turn = Other(after[1].Turn);
+                after[2].Play(lists[2].Moves[c]);
                 bool known = false;
                 for (const TPosition& p : reached) known = known || SamePosition(p, after[2]);
                 if (known) continue;

@@ -40,8 +40,7 @@ TMoveMatch TReferee::Play(std::string_view text) {
     const int piece = position.Board[move[0]];
     const bool irreversible = list.IsCapture || piece == WMAN || piece == BMAN;
     moves.push_back(CopyMove(move));
-    TMoveGenerator.MakeMove(moves.back().data(), position.Board);
-    position.Turn = Other(position.Turn);
+    position.Play(moves.back().data());
     if (irreversible) {
         sinceIrreversible.clear();
         quietPlies = 0;

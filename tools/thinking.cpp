@@ -5,6 +5,7 @@
 #include "engine/searcher.h"
 #include "evaluation.h"
 #include "hashtable.h"
+#include "position.h"
 #include "threads.h"
 
 std::atomic<bool> StopRequest{false};
@@ -41,7 +42,7 @@ TQuietProgress::~TQuietProgress() {
 
 void Think(const TPosition& position, const TSearchLimits& limits, TSearchOutcome& outcome) {
     int board[BOARD_SIZE];
-    for (int i = 0; i < BOARD_SIZE; i++) board[i] = position.Board[i];
+    CopyBoard(board, position.Board);
     for (int& m : outcome.move) m = 0;
     TSearcher.timeLimit = limits.timeLimit;
     TSearcher.maxIterDepth = limits.maxDepth;
@@ -53,7 +54,7 @@ void Think(const TPosition& position, const TSearchLimits& limits, TSearchOutcom
 
 int StaticEvaluation(const TPosition& position) {
     int board[BOARD_SIZE];
-    for (int i = 0; i < BOARD_SIZE; i++) board[i] = position.Board[i];
+    CopyBoard(board, position.Board);
     TMaterial material;
     material.SetBoard(board);
     return material.GetPosEval(position.Turn, board) + material.GetMatEval(position.Turn);

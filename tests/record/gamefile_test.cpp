@@ -13,6 +13,7 @@
 #include "games.h"
 #include "headless.h"
 #include "movegen.h"
+#include "position.h"
 #include "record/game.h"
 
 namespace {
@@ -120,18 +121,17 @@ class GameFileRead : public ::testing::Test {
 
 // A game from the starting position with captures and crownings in it.
 void Play(Game& game, int plies) {
-    int b[BOARD_SIZE];
-    TMoveGenerator.InitBoard(b);
-    game.InitGame(b, BLACK);
-    TPlayer side = BLACK;
+    TPosition at;
+    TMoveGenerator.InitBoard(at.Board);
+    at.Turn = BLACK;
+    game.InitGame(at.Board, at.Turn);
     TMoveList list;
     for (int i = 0; i < plies; i++) {
-        TMoveGenerator.MakeMoveList(b, side, &list);
+        TMoveGenerator.MakeMoveList(at.Board, at.Turn, &list);
         if (list.NumMoves == 0) break;
         int* move = list.Moves[(i * 5) % list.NumMoves];
         game.AddMove(move);
-        TMoveGenerator.MakeMove(move, b);
-        side = Other(side);
+        at.Play(move);
     }
 }
 
@@ -458,7 +458,7 @@ TEST(GameRecordCorruptedFile, ShowsTheMessageAndDropsTheMoves) {
     Game game;
     Play(game, 6);
     int before[BOARD_SIZE];
-    for (int i = 0; i < BOARD_SIZE; i++) before[i] = game.initialBoard[i];
+    CopyBoard(before, game.initialBoard);
     game.CorruptedFile();
     ASSERT_EQ(headless::ShownBoxes().size(), 1u);
     EXPECT_EQ(headless::ShownBoxes()[0].text, CORRUPT_TEXT);
