@@ -43,11 +43,10 @@ std::string CellName(int index) {
     return SquareName(GameStatus.Board, s, window != nullptr && window->KeyLifted == s);
 }
 
-class TBoardAccessible;
-
-class TCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+// What a cell and the announcer share: a part of the board without children of its own.
+class TBoardPart : public QAccessibleInterface {
   public:
-    TCellAccessible(QWidget* board, int index) : board_(board), index_(index) {}
+    explicit TBoardPart(QWidget* board) : board_(board) {}
 
     bool isValid() const override { return board_ != nullptr; }
     QObject* object() const override { return nullptr; }
@@ -59,11 +58,20 @@ class TCellAccessible : public QAccessibleInterface, public QAccessibleTableCell
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+  protected:
+    QPointer<QWidget> board_;
+};
+
+class TCellAccessible : public TBoardPart, public QAccessibleTableCellInterface {
+  public:
+    TCellAccessible(QWidget* board, int index) : TBoardPart(board), index_(index) {}
+
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name) return QString();
         return QString::fromStdString(CellName(index_));
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!board_) return QRect();
         const int S = Driver.SquareSize;
@@ -97,31 +105,19 @@ class TCellAccessible : public QAccessibleInterface, public QAccessibleTableCell
     QAccessibleInterface* table() const override { return parent(); }
 
   private:
-    QPointer<QWidget> board_;
     int index_;
 };
 
 // A notification that shows itself with each announcement: a screen reader speaks a
 // notification as it appears, whatever has the focus.
-class TAnnouncerAccessible : public QAccessibleInterface {
+class TAnnouncerAccessible : public TBoardPart {
   public:
-    explicit TAnnouncerAccessible(QWidget* board) : board_(board) {}
+    explicit TAnnouncerAccessible(QWidget* board) : TBoardPart(board) {}
 
-    bool isValid() const override { return board_ != nullptr; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return board_ ? board_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override {
-        return board_ ? QAccessible::queryAccessibleInterface(board_) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name) return QString();
         return QString::fromStdString(lastAnnouncement);
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         return board_ ? QRect(board_->mapToGlobal(QPoint(0, 0)), board_->size()) : QRect();
     }
@@ -131,9 +127,6 @@ class TAnnouncerAccessible : public QAccessibleInterface {
         state.invisible = lastAnnouncement.empty();
         return state;
     }
-
-  private:
-    QPointer<QWidget> board_;
 };
 
 class TBoardAccessible : public QAccessibleWidget, public QAccessibleTableInterface {

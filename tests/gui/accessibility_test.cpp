@@ -36,20 +36,16 @@ std::string Named(const TestBoard& board, int s) {
     return std::to_string(PublicSquare(s)) + ", " + pieces[board.b[s]];
 }
 
-class AccessibilityTest : public QuorlTest {
+class AccessibilityTest : public TwoPlayerQuorlTest {
   protected:
     void SetUp() override {
-        QuorlTest::SetUp();
-        AnimationPausePercent = 0;
-        GameStatus.PlayMode = TwoPlayer;
-        Settle();
+        TwoPlayerQuorlTest::SetUp();
         WatchAccessibleEvents(Record);
         told.clear();
     }
     void TearDown() override {
         WatchAccessibleEvents(nullptr);
-        AnimationPausePercent = 100;
-        QuorlTest::TearDown();
+        TwoPlayerQuorlTest::TearDown();
     }
     QAccessibleInterface* BoardTable() { return QAccessible::queryAccessibleInterface(Widget()); }
     QAccessibleTableInterface* Table() { return BoardTable()->tableInterface(); }

@@ -19,6 +19,7 @@
 #include "quorl_app.h"
 #include "quorl_window.h"
 #include "record/game.h"
+#include "thinking.h"
 
 // The program-wide game state as a fresh start has it.
 inline void ResetGameStatus() {
@@ -71,4 +72,20 @@ class QuorlTest : public testing::Test {
     }
 
     std::unique_ptr<TQuorlApp> app;
+};
+
+// quorl in two-player mode without the animation's pauses: the mouse or the keys play both
+// sides, and no computer answers.
+class TwoPlayerQuorlTest : public QuorlTest {
+  protected:
+    void SetUp() override {
+        QuorlTest::SetUp();
+        AnimationPausePercent = 0;
+        GameStatus.PlayMode = TwoPlayer;
+        Settle();
+    }
+    void TearDown() override {
+        AnimationPausePercent = 100;
+        QuorlTest::TearDown();
+    }
 };

@@ -7,9 +7,11 @@
 
 #include "game_status.h"
 #include "graphics.h"
+#include "gui_fixture.h"
 #include "move.h"
 #include "movetext.h"
 #include "quorl_window.h"
+#include "thinking.h"
 
 // Keys as a person presses them on the board window.
 inline void Key(QWidget* board, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {

@@ -23,18 +23,8 @@ int Sq(int publicNumber) {
     return InternalSquare(publicNumber);
 }
 
-class KeyboardTest : public QuorlTest {
+class KeyboardTest : public TwoPlayerQuorlTest {
   protected:
-    void SetUp() override {
-        QuorlTest::SetUp();
-        AnimationPausePercent = 0;
-        GameStatus.PlayMode = TwoPlayer;
-        Settle();
-    }
-    void TearDown() override {
-        AnimationPausePercent = 100;
-        QuorlTest::TearDown();
-    }
     std::vector<std::vector<int>> Recorded() { return Moves(GameRecord); }
     std::string Text() { return StatusBar->GetText(); }
     QColor Pixel(int x, int y) { return Window().BackBuffer()->Snapshot().pixel(x, y); }

@@ -18,19 +18,8 @@
 
 namespace {
 
-class MouseTest : public QuorlTest {
+class MouseTest : public TwoPlayerQuorlTest {
   protected:
-    void SetUp() override {
-        QuorlTest::SetUp();
-        AnimationPausePercent = 0;
-        GameStatus.PlayMode = TwoPlayer;
-        Settle();
-    }
-    void TearDown() override {
-        AnimationPausePercent = 100;
-        QuorlTest::TearDown();
-    }
-
     void Press(int s) { QTest::mousePress(Widget(), Qt::LeftButton, {}, Center(s)); }
     void Drag(int from, int to) {
         Press(from);
