@@ -1,7 +1,7 @@
 #include <cstdio>
-#include <cstring>
 
 #include "game.h"
+#include "helpversion.h"
 
 #define AUTHOR_NAME "The Quorl Project Team"
 #define AUTHOR_EMAIL "team@quorl.example.org"
@@ -40,16 +40,7 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts(PROGRAM " " QUORL_VERSION);
-            return 0;
-        }
-    }
+    if (AnsweredHelpOrVersion(argc, argv, kUsage, PROGRAM " " QUORL_VERSION)) return 0;
 #ifdef CHECKERS_DOS
     std::printf("Simple checkers game. Version 1.0 April 1999\n");
     std::printf(AUTHOR_NAME "\n");

@@ -1,7 +1,5 @@
-#include <cstdio>
-#include <cstring>
-
 #include "application.h"
+#include "helpversion.h"
 #include "quorl_app.h"
 
 namespace {
@@ -31,15 +29,6 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     // Answered before the window system is started, so that they need no display.
-    for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("quorl " QUORL_VERSION);
-            return 0;
-        }
-    }
+    if (AnsweredHelpOrVersion(argc, argv, kUsage, "quorl " QUORL_VERSION)) return 0;
     return StartProgram(argc, argv, OwlMain);
 }

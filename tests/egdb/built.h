@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -15,6 +17,24 @@ inline constexpr bool SLOW_BUILD = true;
 inline constexpr bool SLOW_BUILD = false;
 #endif
 
+// A build of up to `pieces` pieces into dir on `threads` threads; maxMen as in
+// TEgdbBuildOptions.
+inline TEgdbBuildOptions BuildOptions(const std::string& dir, int pieces, int threads,
+                                      int maxMen = -1) {
+    TEgdbBuildOptions options;
+    options.dir = dir;
+    options.pieces = pieces;
+    options.threads = threads;
+    options.maxMen = maxMen;
+    return options;
+}
+
+// What a file holds, byte for byte; empty when it cannot be read.
+inline std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Databases built once per test program in fresh folders, removed when it ends.
 class TBuiltDatabases {
   public:
@@ -24,11 +44,7 @@ class TBuiltDatabases {
         std::string& dir = all.dirs[{pieces, maxMen}];
         if (dir.empty()) {
             dir = Fresh();
-            TEgdbBuildOptions options;
-            options.dir = dir;
-            options.pieces = pieces;
-            options.threads = 4;
-            options.maxMen = maxMen;
+            const TEgdbBuildOptions options = BuildOptions(dir, pieces, 4, maxMen);
             TEgdbBuildReport report;
             std::string why;
             if (!EgdbBuild(options, report, why)) dir = "(build failed: " + why + ")";

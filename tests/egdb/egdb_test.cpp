@@ -94,11 +94,6 @@ std::string CopyOfTwoPieces() {
     return CopyOf(2);
 }
 
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void FlipByte(const std::string& path, std::streamoff at, std::ios::seekdir from) {
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
     f.seekg(at, from);
@@ -214,10 +209,7 @@ TEST(EgdbFiles, TheFilesAnswerWhatTheBuilderKnewAtEveryCacheSize) {
         std::vector<uint16_t> distances;
     };
     std::vector<TKnown> known;
-    TEgdbBuildOptions options;
-    options.dir = dir;
-    options.pieces = pieces;
-    options.threads = 4;
+    TEgdbBuildOptions options = BuildOptions(dir, pieces, 4);
     options.built = [&](const TSliceKey& key, const std::vector<uint8_t>& values,
                         const std::vector<uint16_t>& distances) {
         known.push_back({key, values, distances});
@@ -280,20 +272,17 @@ TEST(EgdbFiles, ABuildResumesWhereItStoppedAndLeavesNoPartFiles) {
     const std::string dir = CopyOf(pieces);
     const TSliceKey removed = pieces == 2 ? TSliceKey{0, 1, 0, 1, EGDB_NO_MEN, EGDB_NO_MEN}
                                           : TSliceKey{1, 1, 0, 1, 2, EGDB_NO_MEN};
-    const std::string wld = Bytes(SlicePath(dir, removed));
-    const std::string dist = Bytes(DistancePath(dir, removed));
+    const std::string wld = FileBytes(SlicePath(dir, removed));
+    const std::string dist = FileBytes(DistancePath(dir, removed));
     fs::remove(SlicePath(dir, removed));
-    TEgdbBuildOptions options;
-    options.dir = dir;
-    options.pieces = pieces;
-    options.threads = 2;
+    const TEgdbBuildOptions options = BuildOptions(dir, pieces, 2);
     TEgdbBuildReport report;
     std::string why;
     ASSERT_TRUE(EgdbBuild(options, report, why)) << why;
     // The slice and its partner with the other side to move, if it has one.
     EXPECT_EQ(report.slicesBuilt, removed == removed.Swapped() ? 1 : 2);
-    EXPECT_EQ(Bytes(SlicePath(dir, removed)), wld);
-    EXPECT_EQ(Bytes(DistancePath(dir, removed)), dist);
+    EXPECT_EQ(FileBytes(SlicePath(dir, removed)), wld);
+    EXPECT_EQ(FileBytes(DistancePath(dir, removed)), dist);
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         EXPECT_TRUE(entry.path().extension() == ".wld" || entry.path().extension() == ".dist")

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "built.h"
@@ -12,22 +10,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The kings-only endings of up to four pieces include units large enough for every pass to be
 // shared among the threads, and many small ones built side by side.
 TEST(EgdbThreads, EveryThreadCountBuildsTheSameFiles) {
     std::string dirs[2];
     for (int k = 0; k < 2; k++) {
         dirs[k] = TBuiltDatabases::Fresh();
-        TEgdbBuildOptions options;
-        options.dir = dirs[k];
-        options.pieces = 4;
-        options.maxMen = 0;
-        options.threads = k == 0 ? 1 : 6;
+        const TEgdbBuildOptions options = BuildOptions(dirs[k], 4, k == 0 ? 1 : 6, 0);
         TEgdbBuildReport report;
         std::string why;
         ASSERT_TRUE(EgdbBuild(options, report, why)) << why;
@@ -36,7 +25,7 @@ TEST(EgdbThreads, EveryThreadCountBuildsTheSameFiles) {
     for (const auto& entry : fs::directory_iterator(dirs[0])) {
         const fs::path other = fs::path(dirs[1]) / entry.path().filename();
         ASSERT_TRUE(fs::exists(other)) << other;
-        EXPECT_EQ(Contents(entry.path()), Contents(other)) << entry.path().filename();
+        EXPECT_EQ(FileBytes(entry.path()), FileBytes(other)) << entry.path().filename();
         files++;
     }
     EXPECT_GT(files, 0);
@@ -47,10 +36,7 @@ TEST(EgdbThreads, EveryThreadCountBuildsTheSameFiles) {
 // that were made are ended again.
 TEST(EgdbThreads, ThreadsThatCannotBeMadeAreReported) {
     const std::string dir = TBuiltDatabases::Fresh();
-    TEgdbBuildOptions options;
-    options.dir = dir;
-    options.pieces = 2;
-    options.threads = 4;
+    const TEgdbBuildOptions options = BuildOptions(dir, 2, 4);
     TEgdbBuildReport report;
     std::string why;
     ThreadStartsAllowed = 2;

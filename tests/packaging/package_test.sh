@@ -8,13 +8,7 @@ set -u
 build=$1
 source=$2
 fortified=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
 for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog desktop-file-validate \
     update-mime-database update-desktop-database xdg-mime mimetype man lintian; do

@@ -7,13 +7,7 @@ set -u
 source_dir=$1
 engine=$2
 submit=$source_dir/scripts/slurm/submit-egdb.sh
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
 mkdir "$work/bin"
 cat >"$work/bin/sbatch" <<'STUB'

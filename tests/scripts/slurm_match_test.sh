@@ -8,13 +8,7 @@ source_dir=$1
 engine=$2
 standin=$3
 submit=$source_dir/scripts/slurm/submit-match.sh
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
 mkdir "$work/bin"
 cat >"$work/bin/sbatch" <<'STUB'
