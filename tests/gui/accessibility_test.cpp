@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QTemporaryDir>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "command_ids.h"
 #include "gadgets.h"
+#include "game_control.h"
 #include "games.h"
 #include "gui_fixture.h"
 #include "keyboard_support.h"
@@ -181,6 +184,42 @@ TEST_F(AccessibilityTest, TheReadingKeysAnnounceThePiecesTheLastMoveAndTheLegalM
     TypeMove(Widget(), "9-14");
     Key(Widget(), Qt::Key_T);
     EXPECT_EQ(LastAnnouncement(), "last move: black 9-14; white to move");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AccessibilityTest, EveryChangeOfTheBoardIsAnnounced) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("one.qrl").toStdString();
+    platform_testing::AnswerMessageBoxes([](const platform_testing::TShownBox&) { return IDNO; });
+    platform_testing::AnswerFileDialogs(
+        [path](const platform_testing::TFileDialogShown&) { return std::optional(path); });
+
+    TypeMove(Widget(), "11-15");
+    EXPECT_EQ(LastAnnouncement(), "you played 11-15");
+    ASSERT_TRUE(GameControl.SaveFile(path));
+    TypeMove(Widget(), "22-18");
+    EXPECT_EQ(LastAnnouncement(), "you played 22-18");
+    TypeMove(Widget(), "15x22");
+    EXPECT_EQ(LastAnnouncement(), "you played 15x22, captures 18");
+    // Page Down is Redo move, End Redo All.
+    Key(Widget(), Qt::Key_PageUp);
+    EXPECT_EQ(LastAnnouncement(), "undo; last move: white 22-18; black to move");
+    Key(Widget(), Qt::Key_PageDown);
+    EXPECT_EQ(LastAnnouncement(), "redo; last move: black 15x22, captures 18; white to move");
+
+    ASSERT_TRUE(Frame().Dispatch(CM_FILEOPEN));
+    EXPECT_EQ(LastAnnouncement(), "game loaded ~ 1 moves; last move: black 11-15; white to move");
+    ASSERT_TRUE(Frame().Dispatch(CM_FILENEW));
+    EXPECT_EQ(LastAnnouncement(), "new game; no move yet; black to move");
+
+    ASSERT_TRUE(Frame().Dispatch(CM_BOARDSETUP));
+    WalkTo(Widget(), Window(), Sq(15));
+    Key(Widget(), Qt::Key_Return);
+    EXPECT_EQ(LastAnnouncement(), "15, black man");
+    EXPECT_EQ(CellName(ScreenRow(Sq(15)), ScreenColumn(Sq(15))), "15, black man");
 }
 
 }  // namespace
