@@ -30,10 +30,7 @@ usage() {
     exit 2
 }
 
-is_count() {
-    case $1 in '' | *[!0-9]* | 0*) return 1 ;; esac
-    [ "${#1}" -le 7 ]
-}
+source "$(dirname "$0")/common.sh"
 
 dir= pieces= partition= cores=1 binary=quorl-engine name=quorl-egdb max_array=1000
 while [ $# -gt 0 ]; do
@@ -72,11 +69,6 @@ printf '%s\n' "$plan" | awk -v jobs="$dir/jobs" '
     /^level / { level = $2; sub(":", "", level) }
     /^  db/ && !/, built$/ { print $1 > (jobs "/level-" level ".txt") }'
 
-q() {
-    local words
-    words=$(printf '%q ' "$@")
-    printf '%s' "${words% }"
-}
 # Task K of a level's array builds the unit on line OFFSET + K of the level's list.
 cat >"$dir/jobs/slice.sh" <<JOB
 #!/usr/bin/env bash

@@ -29,10 +29,7 @@ usage() {
     exit 2
 }
 
-is_count() {
-    case $1 in '' | *[!0-9]* | 0*) return 1 ;; esac
-    [ "${#1}" -le 7 ]
-}
+source "$(dirname "$0")/common.sh"
 
 dir= shards= partition= cores=1 binary=quorl-engine name=quorl-match
 while [ $# -gt 0 ]; do
@@ -76,12 +73,6 @@ command -v sbatch >/dev/null || usage "sbatch not found: run this on a host of t
 
 mkdir -p "$dir/logs"
 dir=$(cd "$dir" && pwd)
-# The words quoted for a shell, blank-separated.
-q() {
-    local words
-    words=$(printf '%q ' "$@")
-    printf '%s' "${words% }"
-}
 
 # Task K of the array plays shard K; its games go to shard-K.pdn.
 cat >"$dir/shard.sh" <<JOB

@@ -8,6 +8,7 @@ source_dir=$1
 engine=$2
 submit=$source_dir/scripts/slurm/submit-egdb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/refusals.sh"
 
 mkdir "$work/bin"
 cat >"$work/bin/sbatch" <<'STUB'
@@ -59,15 +60,7 @@ ids=$(grep "^level $big: job" <<<"$printed" | awk '{ printf ":%s", $4 }')
 grep -q -- "--dependency afterok$ids " <<<"$next" || fail "level $((big + 1)) does not wait for all of $ids: $next"
 
 # Bad options: a clear line and status 2, nothing submitted.
-while IFS='|' read -r message args; do
-    rm -f "$work/calls"
-    eval "set -- $args"
-    out=$("$submit" "$@" 2>&1)
-    status=$?
-    [ $status -eq 2 ] || fail "status $status for: $args"
-    grep -qF -- "$message" <<<"$out" || fail "'$message' not in: $out"
-    [ ! -e "$work/calls" ] || fail "something was submitted for: $args"
-done <<CASES
+check_refusals "$submit" <<CASES
 --dir is needed|--pieces 2
 --pieces needs a number|--dir d
 --pieces needs a number|--dir d --pieces x

@@ -9,6 +9,7 @@ engine=$2
 standin=$3
 submit=$source_dir/scripts/slurm/submit-match.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/refusals.sh"
 
 mkdir "$work/bin"
 cat >"$work/bin/sbatch" <<'STUB'
@@ -76,15 +77,7 @@ grep -qx "102 cancelled" "$work/ended" || fail "the merge ran after a failed sha
 [ ! -e "$work/failed/score.txt" ] || fail "a score from a failed shard"
 
 # Bad options: a clear line and status 2, nothing submitted.
-while IFS='|' read -r message args; do
-    rm -f "$work/calls"
-    eval "set -- $args"
-    out=$("$submit" "$@" 2>&1)
-    status=$?
-    [ $status -eq 2 ] || fail "status $status for: $args"
-    grep -qF -- "$message" <<<"$out" || fail "'$message' not in: $out"
-    [ ! -e "$work/calls" ] || fail "something was submitted for: $args"
-done <<CASES
+check_refusals "$submit" <<CASES
 --dir is needed|--shards 2 -- --games 4
 --shards needs a number|--dir d --shards 0 -- --games 4
 --cores needs a number|--dir d --shards 1 --cores x -- --games 4
