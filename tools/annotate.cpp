@@ -294,7 +294,10 @@ int AnnotateCommand(int argc, char** argv) {
         std::fprintf(stderr, "annotate: --hash %d: not enough memory\n", options.hashMb);
         return 1;
     }
-    if (options.threads > 0) SetThreads(options.threads);
+    if (options.threads > 0 && !SetThreads(options.threads)) {
+        std::fprintf(stderr, "annotate: --threads %d: cannot start a thread\n", options.threads);
+        return 1;
+    }
     TOutput messages(stderr);
     InstallHost(messages);
     TQuietProgress quiet;

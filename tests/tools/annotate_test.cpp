@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,10 +51,15 @@ class AnnotateTest : public ::testing::Test {
         return names;
     }
 
-    // Starts quorl-engine annotate ARGS with its output in files of the folder.
-    pid_t Start(const std::vector<std::string>& args) const {
+    // Starts quorl-engine annotate ARGS with its output in files of the folder; memoryLimit,
+    // when given, caps its address space (bytes).
+    pid_t Start(const std::vector<std::string>& args, long memoryLimit = 0) const {
         const pid_t pid = fork();
         if (pid == 0) {
+            if (memoryLimit > 0) {
+                const rlimit limit{rlim_t(memoryLimit), rlim_t(memoryLimit)};
+                setrlimit(RLIMIT_AS, &limit);
+            }
             const int out = open(Path(".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open(Path(".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
@@ -302,6 +308,20 @@ bool Catches(pid_t pid, int signal) {
         if (line.rfind("SigCgt:", 0) == 0)
             return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
     return false;
+}
+
+// Searchers the system cannot give are an error, before anything is searched or written.
+TEST_F(AnnotateTest, ThreadsThatCannotStartAreAnError) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#endif
+    WriteFile("in.pdn", OPENING);
+    // 256 threads' stacks cannot fit in 512 MiB of address space.
+    const TRun run = Wait(Start(
+        {Path("in.pdn"), "--depth", "5", "--threads", "256", "-o", Path("out.pdn")}, 512L << 20));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "annotate: --threads 256: cannot start a thread\n");
+    EXPECT_EQ(Files(), std::vector<std::string>{"in.pdn"});
 }
 
 // Ctrl+C or a kill while it searches: no output and no file left half written or beside it.
