@@ -40,7 +40,8 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (AnsweredHelpOrVersion(argc, argv, kUsage, PROGRAM " " QUORL_VERSION)) return 0;
+    if (AnsweredHelpOrVersion(argc, argv, kUsage, PROGRAM " " QUORL_VERSION))
+        return StandardOutputStatus();
 #ifdef CHECKERS_DOS
     std::printf("Simple checkers game. Version 1.0 April 1999\n");
     std::printf(AUTHOR_NAME "\n");

@@ -20,3 +20,9 @@ inline bool AnsweredHelpOrVersion(int argc, char** argv, const char* usage,
     }
     return false;
 }
+
+// The exit status once that text is out: 1 when it could not all be written (a full disk, a
+// closed pipe), so that the failure is not taken for a success.
+inline int StandardOutputStatus() {
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}

@@ -29,6 +29,7 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     // Answered before the window system is started, so that they need no display.
-    if (AnsweredHelpOrVersion(argc, argv, kUsage, "quorl " QUORL_VERSION)) return 0;
+    if (AnsweredHelpOrVersion(argc, argv, kUsage, "quorl " QUORL_VERSION))
+        return StandardOutputStatus();
     return StartProgram(argc, argv, OwlMain);
 }

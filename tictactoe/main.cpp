@@ -28,11 +28,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
-            return 0;
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
             std::puts("Tixo " QUORL_VERSION);
-            return 0;
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
         }
     }
     QApplication app(argc, argv);

@@ -30,8 +30,8 @@ std::string ReadAll(const std::string& path) {
 }
 
 // The program with one argument, no input, no display, and a window platform that cannot be
-// loaded.
-TRun RunProgram(const std::string& binary, const char* argument) {
+// loaded; its standard output goes to `output` when given.
+TRun RunProgram(const std::string& binary, const char* argument, const char* output = nullptr) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; e++) {
         const std::string entry = *e;
@@ -52,7 +52,8 @@ TRun RunProgram(const std::string& binary, const char* argument) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, output != nullptr ? output : out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::string program = binary;
     std::string arg = argument;
@@ -127,6 +128,16 @@ TEST_P(HelpAndVersion, VersionPrintsOneLineWithTheProjectVersion) {
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, std::string(p.name) + " " + PROJECT_VERSION + "\n");
+}
+
+// A full disk under the text is a failure, not a success.
+TEST_P(HelpAndVersion, AnOutputThatCannotBeWrittenEndsWithStatus1) {
+    const TProgram& p = GetParam();
+    for (const char* argument : {"--help", "--version"}) {
+        const TRun run = RunProgram(p.binary, argument, "/dev/full");
+        ASSERT_TRUE(WIFEXITED(run.status)) << argument << " " << run.status << "\n" << run.err;
+        EXPECT_EQ(WEXITSTATUS(run.status), 1) << argument;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, HelpAndVersion, testing::ValuesIn(kPrograms),
