@@ -17,11 +17,12 @@
 
 namespace {
 
+const char EGDB_USAGE[] =
+    "usage: quorl-engine egdb build DIR [--pieces N | --slice NAME] [--threads T]\n"
+    "       quorl-engine egdb plan DIR --pieces N\n";
+
 int BuildUsage() {
-    std::fputs(
-        "usage: quorl-engine egdb build DIR [--pieces N | --slice NAME] [--threads T]\n"
-        "       quorl-engine egdb plan DIR --pieces N\n",
-        stderr);
+    std::fputs(EGDB_USAGE, stderr);
     return 2;
 }
 
@@ -69,7 +70,14 @@ int PrintPlan(const std::string& dir, int pieces) {
 }  // namespace
 
 int EgdbCommandLine(int argc, char** argv) {
-    if (argc < 4) return BuildUsage();
+    for (int i = 2; i < argc && i < 4; i++) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(EGDB_USAGE, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
+    // An option where the folder goes is a mistake, never a folder to fill.
+    if (argc < 4 || argv[3][0] == '-') return BuildUsage();
     const bool plan = std::strcmp(argv[2], "plan") == 0;
     if (!plan && std::strcmp(argv[2], "build") != 0) return BuildUsage();
     TEgdbBuildOptions options;

@@ -79,6 +79,42 @@ std::pair<std::vector<std::string>, int> RunTool(std::vector<std::string> args) 
     return {lines, engine.Wait()};
 }
 
+// --help is answered with the usage, and an option where the folder goes is refused: neither
+// becomes a folder of databases.
+TEST(EgdbProtocol, HelpAndAnOptionInPlaceOfTheFolderBuildNothing) {
+    const fs::path here = fs::temp_directory_path() / ("egdb-args-" + std::to_string(getpid()));
+    fs::create_directories(here);
+    const fs::path before = fs::current_path();
+    fs::current_path(here);
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"egdb", "--help"}, 0},
+        {{"egdb", "build", "--help"}, 0},
+        {{"egdb", "plan", "--help"}, 0},
+        {{"egdb", "build", "--fast", "--pieces", "2"}, 2},
+        {{"egdb", "build", "-x", "--pieces", "2", "--threads", "2"}, 2},
+        {{"egdb", "plan", "--all", "--pieces", "2"}, 2},
+    };
+    for (const auto& c : cases) {
+        std::string command;
+        for (const std::string& a : c.args) command += " " + a;
+        SCOPED_TRACE(command);
+        auto [lines, status] = RunTool(c.args);
+        EXPECT_EQ(status, c.status);
+        if (c.status == 0) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0].rfind("usage: quorl-engine egdb build DIR", 0), 0u) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());  // the usage goes to the error stream
+        }
+        EXPECT_TRUE(fs::is_empty(here));
+    }
+    fs::current_path(before);
+    fs::remove_all(here);
+}
+
 // The plan by level, marking what is on file; one slice built once what it needs is there,
 // refused with the names of what is not, kept when built already.
 TEST(EgdbProtocol, PlanAndSliceByTheCommand) {
