@@ -120,10 +120,13 @@ int EgdbCommandLine(int argc, char** argv) {
             std::fprintf(stderr, "quorl-engine: egdb build failed: %s\n", why.c_str());
             return 1;
         }
-        std::printf("egdb slice %s in %s: %s, %llu positions in %.1f s\n",
-                    EgdbSliceName(slice).c_str(), options.dir.c_str(),
-                    report.slicesKept > 0 ? "kept, already built" : "built", report.positions,
-                    report.seconds);
+        if (report.slicesKept > 0)
+            std::printf("egdb slice %s in %s: kept, already built\n", EgdbSliceName(slice).c_str(),
+                        options.dir.c_str());
+        else
+            std::printf("egdb slice %s in %s: built, %llu positions in %.1f s\n",
+                        EgdbSliceName(slice).c_str(), options.dir.c_str(), report.positions,
+                        report.seconds);
         return 0;
     }
     if (isatty(fileno(stderr))) options.progress = stderr;

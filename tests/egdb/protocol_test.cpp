@@ -132,13 +132,13 @@ TEST(EgdbProtocol, PlanAndSliceByTheCommand) {
     const struct {
         std::vector<std::string> args;
         int status;
-        const char* line;  // its start; standard output, or the error when status is not 0
+        std::string line;  // its start; standard output, or the error when status is not 0
     } cases[] = {
         {{"--slice", "db1010-66"},
          1,
          "quorl-engine: egdb build failed: slice db1010-66 needs slices not built yet: db1001-6-"},
         {{"--slice", "db0101---"}, 0, "egdb slice db0101--- in "},
-        {{"--slice", "db0101---"}, 0, "egdb slice db0101--- in "},
+        {{"--slice", "db0101---"}, 0, "egdb slice db0101--- in " + dir + ": kept, already built"},
         {{"--slice", "db0100---", "--threads", "2"}, 0, "egdb slice db0100--- in "},
         {{"--slice", "db0110--6"}, 0, "egdb slice db0110--6 in "},
         {{"--slice", "db1010-66"}, 0, "egdb slice db1010-66 in "},
