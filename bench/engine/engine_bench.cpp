@@ -7,6 +7,7 @@
 #include "hashtable.h"
 #include "killers.h"
 #include "movegen.h"
+#include "position.h"
 
 namespace {
 
@@ -16,9 +17,7 @@ void StartPosition(int* board) {
 
 // A middle game with kings and pending captures.
 void MiddleGame(int* board) {
-    for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
-    for (int i = 10; i <= 44; i++)
-        if (i != 18 && i != 27 && i != 36) board[i] = EMPTY;
+    ClearBoard(board);
     const int white[] = {10, 11, 14, 15, 16, 20, 21, 24, 29};
     const int black[] = {30, 33, 34, 35, 38, 39, 41, 43};
     for (int s : white) board[s] = WMAN;

@@ -17,6 +17,7 @@
 #include "engine/searcher.h"
 #include "hashtable.h"
 #include "movegen.h"
+#include "position.h"
 #include "thinking.h"
 
 namespace {
@@ -63,9 +64,7 @@ void* Search(void* argument) {
 }
 
 void Setup(const Position& p, int* board) {
-    for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
-    for (int s = 10; s <= 44; s++)
-        if (s != 18 && s != 27 && s != 36) board[s] = EMPTY;
+    ClearBoard(board);
     for (int s : p.white)
         if (s) board[s % K] = s > K ? WKING : WMAN;
     for (int s : p.black)

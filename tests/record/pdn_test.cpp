@@ -297,11 +297,10 @@ TEST(PdnRoundTrip, EverySetUpPositionComesBackByteForByte) {
     std::mt19937 random(12);
     for (int round = 0; round < 300; round++) {
         int board[BOARD_SIZE];
-        for (int i = 0; i < BOARD_SIZE; i++) board[i] = BORDER;
+        ClearBoard(board);
         const int fill = int(random() % 101);  // percent of squares holding a piece
         for (int s = 10; s <= 44; s++) {
             if (!IsPlayableSquare(s)) continue;
-            board[s] = EMPTY;
             if (int(random() % 100) >= fill) continue;
             const int piece = int(random() % 4);
             if (!OnCrowningRow(piece, s)) board[s] = piece;

@@ -5,16 +5,13 @@
 #include <vector>
 
 #include "board.h"
+#include "position.h"
 
 // Test positions: an empty 55-int board with pieces placed on internal squares.
 struct TestBoard {
     int b[55];
 
-    TestBoard() {
-        for (int i = 0; i < 55; i++) b[i] = BORDER;
-        for (int i = 10; i <= 44; i++)
-            if (i != 18 && i != 27 && i != 36) b[i] = EMPTY;
-    }
+    TestBoard() { ClearBoard(b); }
     TestBoard(std::initializer_list<std::pair<int, int>> pieces) : TestBoard() {
         for (auto [square, code] : pieces) b[square] = code;
     }
