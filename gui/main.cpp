@@ -23,7 +23,13 @@ const char kUsage[] =
     "as you press on it. Captures are compulsory, and a multiple jump is chosen by\n"
     "the square where it ends. The computer answers at the level chosen in Options,\n"
     "Level. Force Move (Ctrl+F) makes it play at once, Computer Go (Ctrl+G) lets it\n"
-    "take the side to move, and Undo move (Page Up) takes a move back.\n";
+    "take the side to move, and Undo move (Page Up) takes a move back.\n"
+    "\n"
+    "Without a mouse, the arrow keys move a square cursor over the board; Enter or\n"
+    "Space lifts the piece under it and plays it to the square chosen next, and\n"
+    "Escape puts it back. A move typed in the notation (11-15, 15x24) and Enter\n"
+    "plays it. P reads where the pieces are, T the last move and the side to move,\n"
+    "M the legal moves; the board is an accessible table a screen reader follows.\n";
 
 }  // namespace
 
