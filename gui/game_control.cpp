@@ -2,6 +2,8 @@
 // modes and the file, told to a view that shows it.
 #include "game_control.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -133,7 +135,14 @@ void TGameControl::ForgetCollection() {
 
 bool TGameControl::OpenFile(const std::string& name) {
     NoneChosen = false;
-    std::ifstream in(name, std::ios::binary);
+    // A FIFO would block until a writer came and a device might never end: only a regular file
+    // (or a name that is none, which the open refuses) is opened.
+    std::ifstream in;
+    struct stat st;
+    if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        in.setstate(std::ios::failbit);
+    else
+        in.open(name, std::ios::binary);
     bool titled = true;
     if (!in) {
         view_->ShowFileError("Unable to open file");

@@ -2,10 +2,14 @@
 // display; the fixture has a game of its own, so no test sees another's.
 #include "game_control.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/searcher.h"
@@ -227,6 +232,31 @@ TEST_F(GameControlTest, AFolderOrDeviceChosenForSavingIsRefused) {
         EXPECT_TRUE(game.Untitled);
     }
     EXPECT_TRUE(fs::is_directory(Path("folder.qrl")));
+}
+
+// A FIFO would block the window until a writer came, a device might never end, a folder is
+// no game: each is answered as a file that cannot be opened.
+TEST_F(GameControlTest, AFifoDeviceOrFolderChosenForOpeningIsRefused) {
+    ASSERT_EQ(::mkfifo(Path("pipe.qrl").c_str(), 0600), 0);
+    fs::create_directory(Path("folder.qrl"));
+    // Lets a reader blocked on the FIFO go, so that a failure shows as one and not as a hang.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open(Path("pipe.qrl").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(fd >= 0 ? 1 : 20));
+        }
+    });
+    for (const std::string& path :
+         {Path("pipe.qrl"), Path("folder.qrl"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        view.fileErrors.clear();
+        EXPECT_FALSE(game.OpenFile(path));
+        EXPECT_EQ(view.fileErrors, std::vector<std::string>{"Unable to open file"});
+    }
+    done = true;
+    writer.join();
 }
 
 TEST_F(GameControlTest, AGamePlayedAfterLeavingSetupModeSavesAndReopensAsPlayed) {
