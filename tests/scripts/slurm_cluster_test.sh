@@ -41,25 +41,29 @@ fail() {
 elapsed() { echo $(($(date +%s%N) / 1000000 - $1)); }
 now() { echo $(($(date +%s%N) / 1000000)); }
 
-# Two TCP ports nobody listens on, one for slurmctld, one for slurmd.
-listening=$(cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | awk '$4 == "0A" { split($2, a, ":"); print a[2] }')
-free_port() {
-    local port
-    while :; do
-        port=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
-        grep -qix "$(printf '%04X' "$port")" <<<"$listening" || { echo "$port"; return; }
-    done
-}
-controller_port=$(free_port)
-node_port=$(free_port)
-while [ "$node_port" = "$controller_port" ]; do node_port=$(free_port); done
-
 mkdir -p "$work/state" "$work/spool" "$work/munge"
 chmod 700 "$work/munge"
 head -c 1024 /dev/urandom >"$work/munge/munge.key"
 chmod 400 "$work/munge/munge.key"
 cluster=q$(basename "$work" | tr -dc 'a-zA-Z0-9' | tr 'A-Z' 'a-z' | tail -c 8)
-cat >"$work/slurm.conf" <<CONF
+export SLURM_CONF=$work/slurm.conf
+
+# A TCP port below the range the system hands out for outgoing connections that no socket here
+# holds. Another run may take it at the same moment: the daemons' start is then tried again.
+ephemeral=$(awk '{ print $1 }' /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null)
+ephemeral=${ephemeral:-32768}
+free_port() {
+    local port used
+    used=$(cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | awk 'NR > 1 { split($2, a, ":"); print a[2] }')
+    while :; do
+        port=$((10000 + (RANDOM * 32768 + RANDOM) % (ephemeral - 10000)))
+        [ "$port" != "${1:-}" ] || continue
+        grep -qix "$(printf '%04X' "$port")" <<<"$used" || { echo "$port"; return; }
+    done
+}
+
+write_config() {
+    cat >"$SLURM_CONF" <<CONF
 ClusterName=$cluster
 SlurmctldHost=localhost(127.0.0.1)
 SlurmctldPort=$controller_port
@@ -91,7 +95,7 @@ MinJobAge=600
 NodeName=localhost NodeAddr=127.0.0.1 CPUs=8 RealMemory=4000 State=UNKNOWN
 PartitionName=quorl Nodes=localhost Default=YES MaxTime=INFINITE State=UP
 CONF
-export SLURM_CONF=$work/slurm.conf
+}
 
 munged --foreground --force --socket="$work/munge/munge.socket" --key-file="$work/munge/munge.key" \
     --pid-file="$work/munge/munged.pid" --log-file="$work/munge/munged.log" \
@@ -102,32 +106,53 @@ for ((i = 0; i < 100; i++)); do
     sleep 0.1
 done
 [ -S "$work/munge/munge.socket" ] || skip "munged does not start here: $(cat "$work/munged.out")"
-slurmctld -D -f "$SLURM_CONF" >"$work/slurmctld.out" 2>&1 &
-pids+=($!)
-slurmd -D -f "$SLURM_CONF" -N localhost >"$work/slurmd.out" 2>&1 &
-pids+=($!)
-state=
-for ((i = 0; i < 300; i++)); do
-    state=$(sinfo -h -o %T 2>/dev/null)
-    [ "$state" = idle ] && break
-    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null || break 2; done
-    sleep 0.2
+
+# slurmctld and slurmd on new ports; 0 once the node is idle, 1 when a port was taken
+# meanwhile (both stopped again), 2 when they cannot start here.
+start_slurm() {
+    local pid i state=
+    controller_port=$(free_port)
+    node_port=$(free_port "$controller_port")
+    write_config
+    rm -f "$work"/slurm*.log
+    slurmctld -D -f "$SLURM_CONF" >"$work/slurmctld.out" 2>&1 &
+    slurm_pids=($!)
+    slurmd -D -f "$SLURM_CONF" -N localhost >"$work/slurmd.out" 2>&1 &
+    slurm_pids+=($!)
+    for ((i = 0; i < 300; i++)); do
+        state=$(sinfo -h -o %T 2>/dev/null)
+        [ "$state" = idle ] && break
+        for pid in "${slurm_pids[@]}"; do kill -0 "$pid" 2>/dev/null || break 2; done
+        sleep 0.2
+    done
+    if [ "$state" = idle ]; then
+        pids+=("${slurm_pids[@]}")
+        return 0
+    fi
+    for pid in "${slurm_pids[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${slurm_pids[@]}"; do wait "$pid" 2>/dev/null; done
+    grep -qs "Address already in use" "$work"/slurm*.log "$work"/slurm*.out && return 1
+    tail -n 5 "$work"/slurm*.out "$work"/slurm*.log >&2
+    return 2
+}
+for ((attempt = 1; ; attempt++)); do
+    start_slurm
+    case $? in
+    0) break ;;
+    2) skip "the Slurm daemons do not start here; their logs are above" ;;
+    esac
+    [ "$attempt" -lt 10 ] || { fail "no free ports in 10 attempts"; exit 1; }
 done
-if [ "$state" != idle ]; then
-    keep=1
-    tail -n 5 "$work"/*.out "$work"/*.log >&2
-    skip "the Slurm daemons do not start here (node state '$state'); their logs are above"
-fi
 echo "one-node cluster $cluster up: slurmctld on 127.0.0.1:$controller_port, slurmd on :$node_port"
 
 # Waits for every job of the cluster to end (generous: only a guard against a hang).
 wait_for_jobs() {
     local i
-    for ((i = 0; i < 3000; i++)); do
+    for ((i = 0; i < 1500; i++)); do
         [ -z "$(squeue -h -o %i 2>/dev/null)" ] && return 0
         sleep 0.2
     done
-    fail "jobs still queued after 10 minutes: $(squeue 2>&1 | head)"
+    fail "jobs still queued after 5 minutes: $(squeue 2>&1 | head)"
     scancel --user=root 2>/dev/null
     return 1
 }
