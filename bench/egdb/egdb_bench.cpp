@@ -106,6 +106,9 @@ void BM_Build(benchmark::State& state) {
 }
 BENCHMARK(BM_Build)->Args({3, 1})->Args({3, 4})->Args({4, 1})->Args({4, 15})->UseRealTime()->Unit(
     benchmark::kMillisecond);
+// The five-piece builds, once each: a minute or two.
+BENCHMARK(BM_Build)->Args({5, 1})->Args({5, 15})->Iterations(1)->UseRealTime()->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 
