@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include "application.h"
 #include "helpversion.h"
 #include "quorl_app.h"
@@ -37,5 +39,7 @@ int main(int argc, char** argv) {
     // Answered before the window system is started, so that they need no display.
     if (AnsweredHelpOrVersion(argc, argv, kUsage, "quorl " QUORL_VERSION))
         return StandardOutputStatus();
+    // A save beyond the file-size limit fails and is reported; the game stays in the window.
+    std::signal(SIGXFSZ, SIG_IGN);
     return StartProgram(argc, argv, OwlMain);
 }
