@@ -82,6 +82,7 @@ TDecoratedFrame::TDecoratedFrame(TWindow* parent, const char* title, TWindow* cl
     widget_->setWindowTitle(QString::fromUtf8(title ? title : ""));
     if (client_) {
         client_->frame_ = this;
+        client_->eventHandled_ = [this] { UpdateCommands(); };
         widget_->setCentralWidget(client_->Widget());
     }
     auto* timer = new QTimer(widget_);

@@ -10,7 +10,6 @@
 
 #include "application.h"
 #include "backbuffer.h"
-#include "frame.h"
 #include "mailbox.h"
 #include "resources.h"
 #include "system.h"
@@ -155,7 +154,7 @@ class TWindowWidget : public QWidget {
   private:
     // Commands may have become available or not.
     void Handled() {
-        if (owner_ && owner_->frame_) owner_->frame_->UpdateCommands();
+        if (owner_ && owner_->eventHandled_) owner_->eventHandled_();
     }
 
     TWindow* owner_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -100,6 +101,9 @@ class TWindow : public TSystemWindow {
     std::shared_ptr<TBackBuffer> buffer_;
     TWindowWidget* widget_;
     TDecoratedFrame* frame_ = nullptr;
+    // Set by the frame that holds this window: the commands may have changed after an event.
+    // A callback, so that windows need not know the frame.
+    std::function<void()> eventHandled_;
     std::string title_;
     std::atomic<int> cursorId_{IDC_ARROW};
 };
