@@ -14,6 +14,7 @@
 #include "probe.h"
 #include "slicefile.h"
 #include "text.h"
+#include "thinking.h"
 
 namespace {
 
@@ -103,8 +104,9 @@ int EgdbCommandLine(int argc, char** argv) {
             }
             sliceGiven = true;
         } else if (std::strcmp(argv[i], "--threads") == 0 && !plan) {
-            if (!ParseNumber(argv[i + 1], 1, 1024, options.threads)) {
-                std::fputs("quorl-engine: --threads needs a number from 1 to 1024\n", stderr);
+            if (!ParseNumber(argv[i + 1], 1, MAX_THREADS, options.threads)) {
+                std::fprintf(stderr, "quorl-engine: --threads needs a number from 1 to %d\n",
+                             MAX_THREADS);
                 return 2;
             }
         } else {

@@ -145,6 +145,10 @@ TEST(EgdbProtocol, PlanAndSliceByTheCommand) {
         {{"--slice", "db9010-66"}, 2, "quorl-engine: --slice db9010-66: no such slice"},
         {{"--slice", "db0101---", "--pieces", "2"}, 2, "usage: quorl-engine egdb build DIR"},
         {{"--slice"}, 2, "usage: quorl-engine egdb build DIR"},
+        // One range of threads for every command.
+        {{"--slice", "db0101---", "--threads", "257"},
+         2,
+         "quorl-engine: --threads needs a number from 1 to 256"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"egdb", "build", dir};
