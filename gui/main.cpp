@@ -16,6 +16,7 @@ const char kUsage[] =
     "      --egdb DIR   use the endgame databases in DIR; without it they are\n"
     "                   looked for in egdb/ beside the program, in\n"
     "                   ../share/quorl/egdb from it and in ~/.local/share/quorl/egdb\n"
+    "      --egdb-cache MB  memory for the databases' blocks, in MiB\n"
     "      --help       display this help and exit\n"
     "      --version    output version information and exit\n"
     "\n"

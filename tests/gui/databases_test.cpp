@@ -7,6 +7,7 @@
 #include <string>
 
 #include "egdb/builder.h"
+#include "egdb/cache.h"
 #include "egdb/probe.h"
 #include "engine/endgame.h"
 #include "movegen.h"
@@ -66,6 +67,36 @@ TEST_F(EndgameDatabases, AFolderWithoutThemIsReportedAndTheProgramPlaysWithout) 
     int board[BOARD_SIZE];
     TMoveGenerator.InitBoard(board);
     EXPECT_FALSE(ScoreFromDatabases(board, BLACK, "Played 11-15  Score=8950"));
+}
+
+// The cache's size on the command line: taken out with its value, the cache resized; a value out
+// of range is reported and the size kept.
+TEST_F(EndgameDatabases, TheCacheSizeOnTheCommandLine) {
+    const struct {
+        const char* value;
+        int megabytes;  // the cache's size after
+        bool reported;
+    } cases[] = {
+        {"8", 8, false},
+        {"0", TBlockCache::DEFAULT_MEGABYTES, true},
+        {"12x", TBlockCache::DEFAULT_MEGABYTES, true},
+        {"65537", TBlockCache::DEFAULT_MEGABYTES, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DEFAULT_MEGABYTES));
+        std::string program = "quorl", cacheOption = "--egdb-cache", value = c.value,
+                    option = "--egdb", file = "game.qrl";
+        char* argv[] = {program.data(), cacheOption.data(), value.data(), option.data(),
+                        dir.data(),     file.data(),        nullptr};
+        int argc = 6;
+        const std::vector<std::string> problems = OpenEndgameDatabases(argc, argv);
+        EXPECT_EQ(problems.empty(), !c.reported) << c.value;
+        ASSERT_EQ(argc, 2) << c.value;
+        EXPECT_STREQ(argv[1], "game.qrl");
+        EXPECT_EQ(EgdbCache().Megabytes(), c.megabytes) << c.value;
+        EXPECT_EQ(EndgamePieces(), 2) << c.value;
+    }
+    ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DEFAULT_MEGABYTES));
 }
 
 }  // namespace
