@@ -36,6 +36,8 @@ expected=$(
     done
     echo "./usr/share/mime/packages/quorl.xml"
     for f in copyright changelog.gz README.md.gz readme.txt; do echo "$doc/$f"; done
+    for f in "$source"/docs/*.md; do echo "$doc/$(basename "$f").gz"; done
+    for f in "$source"/docs/*.png; do echo "$doc/$(basename "$f")"; done
 )
 dpkg-deb -c "$deb" >"$work/list" || { echo "FAIL: dpkg-deb -c cannot read $deb" >&2; exit 1; }
 actual=$(awk '$1 !~ /^d/ { print $6 }' "$work/list" | sort)
@@ -79,6 +81,10 @@ done
 # format, and the file the console banner names.
 zcat "$root/$doc/README.md.gz" 2>/dev/null | cmp -s - "$source/README.md" ||
     fail "$doc/README.md.gz is not the source tree's README.md"
+for f in "$source"/docs/*.md; do
+    zcat "$root/$doc/$(basename "$f").gz" 2>/dev/null | cmp -s - "$f" ||
+        fail "$doc/$(basename "$f").gz is not the source tree's docs/$(basename "$f")"
+done
 cmp -s "$root/$doc/readme.txt" "$source/readme.txt" || fail "$doc/readme.txt is not the source tree's"
 head -n 1 "$root/$doc/copyright" |
     grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
