@@ -6,6 +6,15 @@
 #include <mutex>
 #include <vector>
 
+// Names one block for the life of the program: the opening of the databases its file belongs
+// to, and the file and block within that opening. The two are kept apart, so that no count of
+// openings, however large, runs into the numbers of another opening's blocks.
+struct TBlockId {
+    uint64_t opening = 0;
+    uint64_t block = 0;
+    bool operator==(const TBlockId&) const = default;
+};
+
 // Unpacked blocks of the database files, shared by every probe of the program: a block is read
 // from its file when first asked for and stays until blocks asked for more recently push it
 // out. Sets of a few blocks each have a lock of their own, so probes on many threads rarely
@@ -26,11 +35,10 @@ class TBlockCache {
     // Every block forgotten (the files behind them changed); only while nothing probes.
     void Clear();
 
-    // Calls use(block) with the block named by id (unique for a file and a block in it),
-    // reading it with read(out) first when it is not held; false when read fails (nothing is
-    // kept then).
+    // Calls use(block) with the block named by id, reading it with read(out) first when it is
+    // not held; false when read fails (nothing is kept then).
     template <class Read, class Use>
-    bool With(uint64_t id, Read&& read, Use&& use) {
+    bool With(const TBlockId& id, Read&& read, Use&& use) {
         TSet& set = SetOf(id);
         uint8_t* const first = blocks.get() + size_t(&set - table.get()) * WAYS * BLOCK_BYTES;
         std::lock_guard<std::mutex> lock(set.mutex);
@@ -53,15 +61,17 @@ class TBlockCache {
     }
 
   private:
-    static const uint64_t EMPTY = ~uint64_t(0);
+    // No block's number within an opening comes near it.
+    static constexpr TBlockId EMPTY{~uint64_t(0), ~uint64_t(0)};
     struct TSet {
         std::mutex mutex;
-        uint64_t ids[WAYS];
+        TBlockId ids[WAYS];
         uint32_t used[WAYS];
         uint32_t clock = 0;
     };
-    TSet& SetOf(uint64_t id) {
-        const uint64_t mixed = (id ^ (id >> 29)) * 0xbf58476d1ce4e5b9ULL;
+    TSet& SetOf(const TBlockId& id) {
+        const uint64_t key = id.block ^ (id.opening * 0x9e3779b97f4a7c15ULL);
+        const uint64_t mixed = (key ^ (key >> 29)) * 0xbf58476d1ce4e5b9ULL;
         return table[size_t((mixed >> 32) % sets)];
     }
 

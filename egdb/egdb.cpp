@@ -12,7 +12,8 @@
 namespace {
 
 // Each opening of databases names its blocks afresh, so that the cache never answers for a
-// file opened before.
+// file opened before: 64 bits do not run out in the life of a program, and the cache keeps
+// them whole.
 std::atomic<uint64_t> Openings{0};
 
 bool HasFilesEndingIn(const std::string& dir, const char* ending) {
@@ -37,6 +38,10 @@ bool HasFilesEndingIn(const std::string& dir, const char* ending) {
 TEgdb::TEgdb() : byCode(EGDB_KEY_COUNT, nullptr) {}
 
 TEgdb::~TEgdb() = default;
+
+void TEgdb::SetOpeningsForTest(uint64_t count) {
+    Openings = count;
+}
 
 void TEgdb::Close() {
     slices.clear();
@@ -83,7 +88,8 @@ int TEgdb::Open(const std::string& dir, std::vector<std::string>& problems) {
                 if (!slice->hasDistances)
                     problems.push_back("egdb: distances " + far + " " + why + ", not used");
             }
-            slice->id = (opening << 48) | (uint64_t(slices.size()) << 33);
+            slice->opening = opening;
+            slice->number = slices.size();
             byCode[size_t(key.Code())] = slice.get();
             slices.push_back(std::move(slice));
         }
@@ -144,7 +150,8 @@ TEgdbValue TEgdb::ProbeBits(const TEgdbBits& bits, int* distance) const {
     int value = EGDB_UNKNOWN;
     const TBlockFile& wld = slice->wld;
     EgdbCache().With(
-        slice->id | block, [&](uint8_t* out) { return wld.Read(block, out); },
+        {slice->opening, slice->number << 33 | block},
+        [&](uint8_t* out) { return wld.Read(block, out); },
         [&](const uint8_t* data) { value = EgdbWldAt(data, at); });
     if (value == EGDB_UNKNOWN || value == EGDB_DRAW || distance == nullptr || !slice->hasDistances)
         return TEgdbValue(value);
@@ -154,7 +161,7 @@ TEgdbValue TEgdb::ProbeBits(const TEgdbBits& bits, int* distance) const {
     const uint64_t farAt = i % perFar;
     const int width = far.Width();
     EgdbCache().With(
-        slice->id | (uint64_t(1) << 32) | farBlock,
+        {slice->opening, slice->number << 33 | uint64_t(1) << 32 | farBlock},
         [&](uint8_t* out) { return far.Read(farBlock, out); },
         [&](const uint8_t* data) {
             *distance = width == 1 ? data[farAt] : data[2 * farAt] | data[2 * farAt + 1] << 8;

@@ -32,6 +32,10 @@ class TEgdb {
     // the distance files are missing.
     TEgdbValue Probe(const int* board, TPlayer player, int* distance = nullptr) const;
 
+    // For tests: the count of openings so far, which names the blocks of the next one; lets a
+    // test take it where a narrower count would wrap.
+    static void SetOpeningsForTest(uint64_t count);
+
   private:
     struct TSlice {
         explicit TSlice(const TSliceKey& key) : index(key) {}
@@ -39,7 +43,9 @@ class TEgdb {
         TBlockFile wld;
         TBlockFile distances;
         bool hasDistances = false;
-        uint64_t id = 0;  // names its blocks in the cache
+        // Name its blocks in the cache: the opening, and its number within the opening.
+        uint64_t opening = 0;
+        uint64_t number = 0;
     };
     TEgdbValue ProbeBits(const TEgdbBits& bits, int* distance) const;
     TEgdbValue ProbeCaptures(const TEgdbBits& bits, int* distance) const;

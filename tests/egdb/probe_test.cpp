@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "built.h"
+#include "cache.h"
 #include "egdb.h"
 #include "movegen.h"
 
@@ -92,6 +95,76 @@ TEST_F(EgdbInstalled, DatabasesOpenedByTheCallerServeUntilNoneIsInstalled) {
     TEgdb closed;
     EgdbInstall(&closed);
     EXPECT_EQ(EgdbPieces(), 0);
+}
+
+// Every position of up to `pieces` pieces, the mover to move.
+std::vector<std::array<int, BOARD_SIZE>> EveryPosition(int pieces) {
+    std::vector<std::array<int, BOARD_SIZE>> boards;
+    for (int n = 1; n <= pieces; n++)
+        for (const TSliceKey& key : EgdbSlices(n)) {
+            const TSliceIndex index(key);
+            for (uint64_t i = 0; i < index.Size(); i++) {
+                TEgdbPosition p;
+                index.Position(i, p);
+                EgdbToBoard(p, boards.emplace_back().data());
+            }
+        }
+    return boards;
+}
+
+// What one folder answers for each position, opened alone after an emptied cache.
+std::vector<TEgdbResult> FreshProbes(const std::string& dir,
+                                     const std::vector<std::array<int, BOARD_SIZE>>& boards) {
+    EgdbCache().Clear();
+    TEgdb db;
+    std::vector<std::string> problems;
+    db.Open(dir, problems);
+    std::vector<TEgdbResult> results(boards.size());
+    for (size_t i = 0; i < boards.size(); i++)
+        results[i].value = db.Probe(boards[i].data(), BLACK, &results[i].distance);
+    return results;
+}
+
+// Two folders whose slices are numbered differently (one holds every slice, the other the
+// kings-only ones), given in turn as the program's databases: the count of openings is taken
+// from a first opening, whose blocks stay in the cache, to just before where a count of 16, 32
+// or 48 bits wraps, and on past it. Each opening answers exactly what its folder alone does.
+TEST_F(EgdbInstalled, FoldersOpenedInTurnPastWhereACountWrapsAnswerForThemselvesOnly) {
+    const int pieces = 3;
+    const std::string folders[2] = {TBuiltDatabases::Folder(pieces),
+                                    TBuiltDatabases::Folder(pieces, 0)};
+    const std::vector<std::array<int, BOARD_SIZE>> boards = EveryPosition(pieces);
+    const std::vector<TEgdbResult> fresh[2] = {FreshProbes(folders[0], boards),
+                                               FreshProbes(folders[1], boards)};
+    size_t differ = 0;
+    for (size_t i = 0; i < boards.size(); i++) differ += fresh[0][i].value != fresh[1][i].value;
+    ASSERT_GT(differ, 0u) << "the two folders must answer differently somewhere";
+
+    // Probes every position through the installed databases; the number that differ from
+    // the folder's own answers.
+    const auto wrongAfterInstalling = [&](int f) {
+        std::vector<std::string> problems;
+        EXPECT_EQ(EgdbInstall(folders[f], problems), pieces) << folders[f];
+        size_t wrong = 0;
+        for (size_t i = 0; i < boards.size(); i++) {
+            const TEgdbResult got = EgdbProbe(boards[i].data(), BLACK);
+            wrong += got.value != fresh[f][i].value || got.distance != fresh[f][i].distance;
+        }
+        return wrong;
+    };
+    for (const int bits : {16, 32, 48}) {
+        const uint64_t wrap = uint64_t(1) << bits;
+        EgdbCache().Clear();
+        TEgdb::SetOpeningsForTest(0);
+        EXPECT_EQ(wrongAfterInstalling(0), 0u) << "the first opening";
+        TEgdb::SetOpeningsForTest(wrap - 2);
+        for (uint64_t opening = wrap - 1; opening <= wrap + 3; opening++) {
+            const int f = int((opening - wrap) & 1);
+            EXPECT_EQ(wrongAfterInstalling(f), 0u)
+                << "opening " << opening << " (" << bits << " bits wrap at " << wrap << ") of "
+                << (f == 0 ? "every slice" : "the kings-only slices");
+        }
+    }
 }
 
 }  // namespace
