@@ -42,20 +42,32 @@ void TQuorlWindow::OpenFile() {
 
 void TQuorlWindow::CmFileSave() {
     if (GameStatus.Thinking) return;
-    if (Untitled)
-        CmFileSaveAs();
-    else
-        SaveFile();
+    SaveGame();
 }
 
 void TQuorlWindow::CmFileSaveAs() {
     if (GameStatus.Thinking) return;
-    if (Untitled) FileData->FileName.clear();
-    if (TFileSaveDialog(this, *FileData).Execute() == IDOK) SaveFile();
+    SaveGameAs();
 }
 
-void TQuorlWindow::SaveFile() {
-    GameControl.SaveFile(FileData->FileName);
+bool TQuorlWindow::SaveGame() {
+    return Untitled ? SaveGameAs() : SaveFile();
+}
+
+bool TQuorlWindow::SaveGameAs() {
+    // An untitled game is offered no name; a cancelled dialog gives back the name the next
+    // Open starts from.
+    const std::string before = FileData->FileName;
+    if (Untitled) FileData->FileName.clear();
+    if (TFileSaveDialog(this, *FileData).Execute() != IDOK) {
+        FileData->FileName = before;
+        return false;
+    }
+    return SaveFile();
+}
+
+bool TQuorlWindow::SaveFile() {
+    return GameControl.SaveFile(FileData->FileName);
 }
 
 void TQuorlWindow::CmFileExit() {

@@ -89,19 +89,19 @@ bool TQuorlWindow::CanClose() {
     // A running search is stopped first and its move played, as Force Move would; the game
     // the question is about is then the one on screen, and after Cancel it goes on from there.
     WaitForThinkingThread();
-    if (Changed) {
-        switch (MessageBox("Do you wish to save it?", "Game has changed",
-                           MB_YESNOCANCEL | MB_ICONQUESTION)) {
-            case IDCANCEL:
-                return false;
-            case IDYES:
-                CmFileSave();
-                break;
-            default:
-                break;
-        }
+    if (!Changed) return true;
+    switch (MessageBox("Do you wish to save it?", "Game has changed",
+                       MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDCANCEL:
+            return false;
+        case IDYES:
+            // The user asked to keep the game: unless it is written, nothing may discard it.
+            // A cancelled Save as or a failed write is a Cancel of the close, New, Open or
+            // Setup position that asked.
+            return SaveGame();
+        default:
+            return true;
     }
-    return true;
 }
 
 void TQuorlWindow::EvSize(unsigned sizeType, const TSize& size) {

@@ -118,9 +118,13 @@ class TQuorlWindow : public TWindow, public TGameView {
     void CeOptionsLevel7(TCommandEnabler& ce);
     void CeOptionsSound(TCommandEnabler& ce);
 
-    // The game file named in FileData.
-    void SaveFile();
+    // The game file named in FileData; SaveFile is false when nothing was written.
+    bool SaveFile();
     void OpenFile();
+    // Save and Save as: false when the game was not written (the dialog cancelled, or the
+    // file could not be written).
+    bool SaveGame();
+    bool SaveGameAs();
 
     TOpenSaveDialog::TData* FileData;
     // The game's own flags (GameControl's), under the window's names.

@@ -12,8 +12,10 @@
 #include <QTimer>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "backbuffer.h"
@@ -172,18 +174,144 @@ TEST_F(CommandsTest, NewOnAChangedGameAsksAndCancelLeavesEverythingAsItWas) {
     HashTable->Flush();
 }
 
-TEST_F(CommandsTest, NewWithYesAndSaveAsCancelledStillStartsTheNewGame) {
+// Every command that discards a changed game asks first. After Yes it goes on only once the
+// game is written: a cancelled Save as or a file that cannot be written keeps the game and
+// the program as they were.
+enum class Asker { Close, New, Open, Setup };
+enum class Reply { YesSaveAsCancelled, YesSaveAsUnwritable, YesTitledUnwritable, YesSaved, No };
+const char* const kAskerNames[] = {"Close", "New", "Open", "Setup"};
+const char* const kReplyNames[] = {"YesSaveAsCancelled", "YesSaveAsUnwritable",
+                                   "YesTitledUnwritable", "YesSaved", "No"};
+
+class ChangedGameQuestionTest : public CommandsTest,
+                                public testing::WithParamInterface<std::tuple<Asker, Reply>> {};
+
+TEST_P(ChangedGameQuestionTest, TheCommandGoesOnOnlyWhenTheGameIsSavedOrGivenUp) {
+    const auto [asker, reply] = GetParam();
+    const bool untitled = reply != Reply::YesTitledUnwritable && reply != Reply::No;
+    const bool unwritable =
+        reply == Reply::YesSaveAsUnwritable || reply == Reply::YesTitledUnwritable;
+    const bool goesOn = reply == Reply::YesSaved || reply == Reply::No;
+
+    // What Open opens once it goes on: a game without moves, White to move.
+    const std::string other = Path("other.qrl");
+    {
+        Game game;
+        int start[BOARD_SIZE];
+        TMoveGenerator.InitBoard(start);
+        game.InitGame(start, WHITE);
+        std::ofstream out(other, std::ios::binary);
+        out << game;
+    }
+    const std::string kept = unwritable ? Path("no/such/folder/kept.qrl") : Path("kept.qrl");
     PlayMoves(2);
-    AnswerBoxes(IDYES);
-    CancelFileDialogs();
-    ViaMenu(CM_FILENEW);
-    ASSERT_EQ(platform_testing::ShownFileDialogs().size(), 1u);
-    EXPECT_TRUE(platform_testing::ShownFileDialogs()[0].save);
-    EXPECT_EQ(GameRecord.moveCount, 0);
-    EXPECT_EQ(Board(GameStatus.Board), StartBoard());
-    EXPECT_FALSE(Window().Changed);
-    EXPECT_EQ(StatusBar->GetText(), "new game");
+    const std::vector<int> board = Board(GameStatus.Board);
+    const auto moves = Moves(GameRecord);
+    if (untitled) {
+        Window().FileData->FileName = Path("earlier.qrl");
+    } else {
+        Window().Untitled = false;
+        Window().FileData->FileName = kept;
+    }
+    platform_testing::AnswerMessageBoxes([reply](const TShownBox& box) {
+        if (box.caption == "Game has changed") return reply == Reply::No ? int(IDNO) : int(IDYES);
+        return int(IDOK);
+    });
+    platform_testing::AnswerFileDialogs(
+        [&, reply = reply](const TFileDialogShown& shown) -> std::optional<std::string> {
+            if (!shown.save) return other;
+            if (reply == Reply::YesSaveAsCancelled) return std::nullopt;
+            return kept;
+        });
+    StatusBar->SetText("before");
+
+    bool closed = false;
+    switch (asker) {
+        case Asker::Close:
+            closed = Frame().CloseWindow();
+            break;
+        case Asker::New:
+            ASSERT_TRUE(Frame().Dispatch(CM_FILENEW));
+            break;
+        case Asker::Open:
+            ASSERT_TRUE(Frame().Dispatch(CM_FILEOPEN));
+            break;
+        case Asker::Setup:
+            ASSERT_TRUE(Frame().Dispatch(CM_BOARDSETUP));
+            break;
+    }
+
+    const auto boxes = platform_testing::ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), unwritable ? 2u : 1u);
+    EXPECT_EQ(boxes[0].text, "Do you wish to save it?");
+    if (unwritable) {
+        EXPECT_EQ(boxes[1].text, "Unable to save file");
+    }
+    int saveDialogs = 0, openDialogs = 0;
+    for (const TFileDialogShown& d : platform_testing::ShownFileDialogs())
+        (d.save ? saveDialogs : openDialogs)++;
+    EXPECT_EQ(saveDialogs, untitled ? 1 : 0);
+    EXPECT_EQ(openDialogs, asker == Asker::Open && goesOn ? 1 : 0);
+    EXPECT_EQ(QFile::exists(QString::fromStdString(kept)), reply == Reply::YesSaved);
+    if (reply == Reply::YesSaved) {
+        std::ifstream in(kept, std::ios::binary);
+        Game fromFile;
+        ASSERT_TRUE(ReadGameFile(in, fromFile));
+        EXPECT_EQ(Moves(fromFile), moves);
+    }
+
+    if (!goesOn) {
+        // The game stays, changed and movable, and so does the program.
+        EXPECT_FALSE(closed);
+        EXPECT_TRUE(Frame().Widget()->isVisible());
+        EXPECT_EQ(Board(GameStatus.Board), board);
+        EXPECT_EQ(Moves(GameRecord), moves);
+        EXPECT_TRUE(Window().Changed);
+        EXPECT_EQ(Window().Untitled, untitled);
+        EXPECT_FALSE(GameStatus.SetupMode);
+        EXPECT_NE(GameStatus.PossibleStart[0], 0);
+        EXPECT_EQ(StatusBar->GetText(), "before");
+        // Cancelling Save as gives back the name the next Open starts from.
+        if (reply == Reply::YesSaveAsCancelled) {
+            EXPECT_EQ(Window().FileData->FileName, Path("earlier.qrl"));
+        }
+        return;
+    }
+    switch (asker) {
+        case Asker::Close:
+            EXPECT_TRUE(closed);
+            EXPECT_FALSE(Frame().Widget()->isVisible());
+            break;
+        case Asker::New:
+            EXPECT_EQ(GameRecord.moveCount, 0);
+            EXPECT_EQ(Board(GameStatus.Board), StartBoard());
+            EXPECT_EQ(GameStatus.Turn, BLACK);
+            EXPECT_FALSE(Window().Changed);
+            EXPECT_EQ(StatusBar->GetText(), "new game");
+            break;
+        case Asker::Open:
+            EXPECT_EQ(GameRecord.moveCount, 0);
+            EXPECT_EQ(GameStatus.Turn, WHITE);
+            EXPECT_FALSE(Window().Changed);
+            EXPECT_EQ(StatusBar->GetText(), "game loaded ~ 0 moves");
+            break;
+        case Asker::Setup:
+            EXPECT_TRUE(GameStatus.SetupMode);
+            EXPECT_EQ(GameRecord.moveCount, 0);
+            EXPECT_FALSE(Window().Changed);
+            break;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCommandAndAnswer, ChangedGameQuestionTest,
+    testing::Combine(testing::Values(Asker::Close, Asker::New, Asker::Open, Asker::Setup),
+                     testing::Values(Reply::YesSaveAsCancelled, Reply::YesSaveAsUnwritable,
+                                     Reply::YesTitledUnwritable, Reply::YesSaved, Reply::No)),
+    [](const testing::TestParamInfo<std::tuple<Asker, Reply>>& info) {
+        return std::string(kAskerNames[int(std::get<0>(info.param))]) +
+               kReplyNames[int(std::get<1>(info.param))];
+    });
 
 TEST_F(CommandsTest, SaveOnAnUntitledGameOffersNoNameAndCancelChangesNothing) {
     PlayMoves(1);

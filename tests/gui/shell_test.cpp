@@ -333,13 +333,13 @@ TEST_F(CanCloseTest, NoClosesWithoutSaving) {
     EXPECT_TRUE(Window().Changed);
 }
 
-TEST_F(CanCloseTest, YesOnAnUntitledGameOpensSaveAsAndCancellingItStillCloses) {
+TEST_F(CanCloseTest, YesOnAnUntitledGameOpensSaveAsAndCancellingItKeepsTheProgram) {
     Window().Changed = true;
     Window().FileData->FileName = "left over";
     Answer(IDYES);
     platform_testing::AnswerFileDialogs(
         [](const platform_testing::TFileDialogShown&) { return std::optional<std::string>(); });
-    EXPECT_TRUE(Window().CanClose());
+    EXPECT_FALSE(Window().CanClose());
     ExpectTheQuestion();
     const auto dialogs = platform_testing::ShownFileDialogs();
     ASSERT_EQ(dialogs.size(), 1u);
@@ -379,7 +379,7 @@ TEST_F(CanCloseTest, AFileThatCannotBeWrittenIsReportedAndKeepsTheGameChanged) {
     platform_testing::AnswerFileDialogs([&](const platform_testing::TFileDialogShown&) {
         return std::optional<std::string>(path);
     });
-    EXPECT_TRUE(Window().CanClose());
+    EXPECT_FALSE(Window().CanClose());  // the game was not kept, so the program stays
     const auto shown = platform_testing::ShownMessageBoxes();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].text, "Unable to save file");

@@ -425,7 +425,7 @@ TEST_P(CloseAChangedGameWhileThinkingTest, AsksOnceTheMoveIsPlayed) {
     EXPECT_EQ(Frame().Widget()->isVisible(), !c.closes);
     EXPECT_EQ(std::ifstream(path).good(), c.saved);
     std::remove(path.c_str());
-    if (c.answer != Answer::Cancel) return;
+    if (c.closes) return;
 
     // The game goes on after the computer's move: the human is to move, in normal play, the
     // record replays to the board on screen, and the computer answers the next move.
@@ -445,7 +445,7 @@ const CloseCase kCloseCases[] = {
     {"CancelKeepsTheGameGoing", Answer::Cancel, false, false},
     {"NoClosesWithoutSaving", Answer::No, true, false},
     {"YesSavesThenCloses", Answer::YesSaved, true, true},
-    {"YesWithTheDialogCancelledStillCloses", Answer::YesDialogCancelled, true, false},
+    {"YesWithTheDialogCancelledKeepsTheGameGoing", Answer::YesDialogCancelled, false, false},
 };
 INSTANTIATE_TEST_SUITE_P(EveryAnswer, CloseAChangedGameWhileThinkingTest,
                          testing::ValuesIn(kCloseCases),
