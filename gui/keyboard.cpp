@@ -123,10 +123,9 @@ void TQuorlWindow::DrawKeyFrames(TDC& dc) {
 }
 
 void TQuorlWindow::PressSquare(bool shift) {
-    if (!KeyCursorShown) {
-        MoveKeyCursor(KeyCursor);
-        return;
-    }
+    // A screen reader names the cursor's square from the start, so the first press acts on
+    // it as every later one does; the cursor is drawn with it.
+    if (!KeyCursorShown) MoveKeyCursor(KeyCursor);
     // While the computer thinks nothing is lifted or played, as with the mouse.
     if (GameStatus.Thinking) {
         Announce("the computer is thinking");

@@ -3,10 +3,14 @@
 // computer answers.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "accessibility.h"
 #include "backbuffer.h"
 #include "command_ids.h"
 #include "gadgets.h"
@@ -147,6 +151,81 @@ TEST_F(KeyboardTest, EnterLiftsAPieceAndASecondEnterDropsItAsTheMouseDoes) {
     EXPECT_EQ(Window().KeyLifted, 0);
     EXPECT_EQ(Recorded().size(), 2u);
 }
+
+// A screen reader names the cursor's square from the start, before any key has shown the
+// cursor: the first Enter or Space acts on that square as every later press does.
+enum class Before { TwoMoves, OneMove, CannotMove, SetupMode };
+const char* const kBeforeNames[] = {"TwoMovesLifts", "OneMovePlays", "CannotMoveSaysSo",
+                                    "SetupModeEdits"};
+
+class FirstPressTest : public KeyboardTest,
+                       public testing::WithParamInterface<std::tuple<Qt::Key, Before>> {};
+
+TEST_P(FirstPressTest, ActsOnTheSquareTheScreenReaderNames) {
+    const auto [key, before] = GetParam();
+    switch (before) {
+        case Before::TwoMoves:
+            break;
+        case Before::OneMove:  // 16 is taken: 11 can only go to 15
+            Show(TestBoard{{Sq(11), BMAN}, {Sq(16), BMAN}, {Sq(30), WMAN}}, BLACK);
+            break;
+        case Before::CannotMove: {
+            TestBoard start;
+            TMoveGenerator.InitBoard(start.b);
+            Show(start, WHITE);
+            break;
+        }
+        case Before::SetupMode:
+            ASSERT_TRUE(Frame().Dispatch(CM_BOARDSETUP));
+            break;
+    }
+    ASSERT_FALSE(Window().KeyCursorShown);
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(Widget())->focusChild();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->text(QAccessible::Name).toStdString(), "11, black man");
+
+    Key(Widget(), key);
+    EXPECT_TRUE(Window().KeyCursorShown);
+    EXPECT_EQ(Window().KeyCursor, Sq(11));
+    switch (before) {
+        case Before::TwoMoves:
+            EXPECT_EQ(Window().KeyLifted, Sq(11));
+            EXPECT_TRUE(Framed(Sq(11), Driver.LiftedColor));
+            EXPECT_EQ(LastAnnouncement(), "11, black man, lifted");
+            EXPECT_EQ(GameRecord.moveCount, 0);
+            break;
+        case Before::OneMove:
+            EXPECT_EQ(Recorded(), (std::vector<std::vector<int>>{{Sq(11), Sq(15)}}));
+            EXPECT_EQ(Text(), "you played 11-15");
+            EXPECT_EQ(LastAnnouncement(), "you played 11-15");
+            EXPECT_EQ(GameStatus.Turn, WHITE);
+            break;
+        case Before::CannotMove:
+            EXPECT_EQ(Window().KeyLifted, 0);
+            EXPECT_TRUE(Framed(Sq(11), Driver.CursorColor));
+            EXPECT_EQ(LastAnnouncement(), "11, black man, cannot move");
+            EXPECT_EQ(GameRecord.moveCount, 0);
+            break;
+        case Before::SetupMode:
+            EXPECT_EQ(GameStatus.Board[Sq(11)], BKING);
+            EXPECT_TRUE(Framed(Sq(11), Driver.CursorColor));
+            EXPECT_EQ(LastAnnouncement(), "11, black king");
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EnterAndSpace, FirstPressTest,
+                         testing::Combine(testing::Values(Qt::Key_Return, Qt::Key_Enter,
+                                                          Qt::Key_Space),
+                                          testing::Values(Before::TwoMoves, Before::OneMove,
+                                                          Before::CannotMove, Before::SetupMode)),
+                         [](const testing::TestParamInfo<std::tuple<Qt::Key, Before>>& info) {
+                             const Qt::Key key = std::get<0>(info.param);
+                             return std::string(key == Qt::Key_Return  ? "Return"
+                                                : key == Qt::Key_Enter ? "Enter"
+                                                                       : "Space") +
+                                    kBeforeNames[int(std::get<1>(info.param))];
+                         });
 
 TEST_F(KeyboardTest, AMultiJumpIsDroppedOnItsLastSquare) {
     // 11x18x25 or 11x20: the landing square 18 in between ends no move.
