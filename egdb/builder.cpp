@@ -42,9 +42,10 @@ namespace {
 const uint16_t OPEN = 0, WON = 1 << 14, LOST = 2 << 14, DRAWN = 3 << 14;
 const uint16_t KIND = 3 << 14, DISTANCE = (1 << 14) - 1;
 
-// The count of a position's steps inside the unit, with two flags: a successor outside the
-// unit is drawn (so the position is never lost) or lost (so it is won, at the latest by that).
-const uint8_t COUNT = 63, EXTERNAL_DRAW = 64, EXTERNAL_LOSS = 128;
+// The count of a position's steps inside the unit (the low six bits), with two flags: a
+// successor outside the unit is drawn (so the position is never lost) or lost (so it is won,
+// at the latest by that).
+const uint8_t EXTERNAL_DRAW = 64, EXTERNAL_LOSS = 128;
 
 // A finished slice in memory: one code a position, 0 a draw, 1..127 a win and 128..255 a loss,
 // the low seven bits the distance, 127 there meaning it is kept aside (far).

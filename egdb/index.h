@@ -14,8 +14,9 @@
 
 // The index arithmetic counts bits all the time: where the processor has an instruction for
 // it, a copy of the hottest functions uses it, chosen when the program starts (on their
-// definitions only).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+// definitions only). With g++ only: clang 14 calls such a function from another file by its
+// resolver instead, and wants the attribute on every declaration.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define EGDB_COUNTS_BITS __attribute__((target_clones("popcnt", "default")))
 #else
 #define EGDB_COUNTS_BITS

@@ -154,12 +154,12 @@ bool EgdbSliceNamed(const std::string& name, TSliceKey& key) {
     // "db" and the four counts, '-', then each side's rank or '-' for no men.
     if (name.size() != 9 || name.compare(0, 2, "db") != 0 || name[6] != '-') return false;
     int counts[4];
-    for (int i = 0; i < 4; i++) {
+    for (size_t i = 0; i < 4; i++) {
         if (name[2 + i] < '0' || name[2 + i] > '0' + EGDB_MAX_PIECES) return false;
         counts[i] = name[2 + i] - '0';
     }
     int ranks[2];
-    for (int i = 0; i < 2; i++) {
+    for (size_t i = 0; i < 2; i++) {
         const char c = name[7 + i];
         if (c == '-')
             ranks[i] = EGDB_NO_MEN;

@@ -142,6 +142,7 @@ struct TTextBuffer {
     size_t size;
     size_t used = 0;
 
+    void Add(const char* plain) { Add("%s", plain); }
     template <class... A>
     void Add(const char* format, A... args) {
         if (used >= size) return;

@@ -301,7 +301,7 @@ void EndEnginesOnSignal() {
         if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
         action = {};
         action.sa_handler = EndGroupsAndDie;
-        action.sa_flags = SA_RESETHAND;
+        action.sa_flags = int(SA_RESETHAND);
         sigemptyset(&action.sa_mask);
         sigaction(signal, &action, nullptr);
     }

@@ -213,7 +213,7 @@ TEST_P(ChangedGameQuestionTest, TheCommandGoesOnOnlyWhenTheGameIsSavedOrGivenUp)
         Window().Untitled = false;
         Window().FileData->FileName = kept;
     }
-    platform_testing::AnswerMessageBoxes([reply](const TShownBox& box) {
+    platform_testing::AnswerMessageBoxes([reply = reply](const TShownBox& box) {
         if (box.caption == "Game has changed") return reply == Reply::No ? int(IDNO) : int(IDYES);
         return int(IDOK);
     });
