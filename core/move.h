@@ -46,10 +46,6 @@ inline int MoveDestination(const int* move) {
     return move[MoveLength(move) - 1];
 }
 
-inline bool IsCaptureMove(const int* move) {
-    return MoveLength(move) > 2;
-}
-
 // Copies the move with its 0; to must hold MoveLength(from) + 1 entries.
 inline void CopyMove(int* to, const int* from) {
     int i = 0;

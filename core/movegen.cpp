@@ -241,8 +241,8 @@ bool TMoveGenerator::NoMovesLeft(int* board, TPlayer player) {
 #ifdef CORE_HAS_TESTPOS
 int TMoveGenerator::TestPos(int* board, TPlayer player) {
     const TSideMasks m = Scan(board, player);
-    if (JumpSources(m, player)) return 1;
-    return StepSources(m, player) ? 2 : 0;
+    if (JumpSources(m, player)) return TEST_POS_CAPTURE;
+    return StepSources(m, player) ? TEST_POS_STEPS : TEST_POS_NO_MOVE;
 }
 #endif
 

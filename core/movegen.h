@@ -39,6 +39,12 @@ class TMoveList {
     bool IsCapture;
 };
 
+#ifdef CORE_HAS_TESTPOS
+// What TestPos finds for the side to move: no move at all, a capture (which is compulsory), or
+// plain steps only.
+enum TTestPosAnswer { TEST_POS_NO_MOVE = 0, TEST_POS_CAPTURE = 1, TEST_POS_STEPS = 2 };
+#endif
+
 class TMoveGenerator {
   public:
     // Constant-initialised, so the generator exists before any other static object.
@@ -57,6 +63,7 @@ class TMoveGenerator {
     void MakeMove(const int* move, int* board);
     bool NoMovesLeft(int* board, TPlayer player);
 #ifdef CORE_HAS_TESTPOS
+    // One of the TEST_POS_ answers below, as a plain int.
     int TestPos(int* board, TPlayer player);
 #endif
 

@@ -82,15 +82,6 @@ struct TPosition {
         PlayMove(Board, move);
         Turn = Other(Turn);
     }
-    // The same, to be taken back by Undo with the same move and saved buffer.
-    void Make(const int* move, int* saved) {
-        MakeSavedMove(Board, move, saved);
-        Turn = Other(Turn);
-    }
-    void Undo(const int* move, const int* saved) {
-        UndoSavedMove(Board, move, saved);
-        Turn = Other(Turn);
-    }
     // Takes the board (55 entries) and the side to move from elsewhere.
     void Set(const int* board, TPlayer turn) {
         CopyBoard(Board, board);

@@ -48,7 +48,6 @@ class TBlockFile {
     int Width() const { return width; }
     int PositionsPerBlock() const { return perBlock; }
     uint32_t Blocks() const { return uint32_t(ends.size()); }
-    uint64_t DataBytes() const { return ends.empty() ? 0 : ends.back(); }
 
   private:
     int fd = -1;

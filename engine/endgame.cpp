@@ -18,7 +18,7 @@ bool EndgameScore(int* board, TPlayer player, const TMaterial& material, int ply
     const int pieces =
         material.whiteKings + material.whiteMen + material.blackKings + material.blackMen;
     if (pieces > EgdbPieces()) return false;
-    if (TMoveGenerator.TestPos(board, player) == 1) return false;
+    if (TMoveGenerator.TestPos(board, player) == TEST_POS_CAPTURE) return false;
     const TEgdbResult result = EgdbProbe(board, player);
     switch (result.value) {
         case EGDB_DRAW:

@@ -107,7 +107,7 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
         if (StopRequested()) break;
         if (maxIterDepth > 0 && iterDepth > maxIterDepth) break;
         if ((Clock() - startTime) * 0.001 >= timeLimit) break;
-        if (iterDepth >= 48) break;
+        if (iterDepth >= MAX_ITERATION_DEPTH) break;
         *firstIteration = maxPly < 7;
 
         CopyBoard(copy, board);
@@ -138,7 +138,7 @@ void TSearcher::HelperIterations(int* board, TPlayer player, int firstDepth) {
     Killers->ClearKillers();
     for (int i = 0; i < MOVES_PER_LIST; i++) rootScore[i] = 0;
     int copy[BOARD_SIZE];
-    for (iterDepth = firstDepth; iterDepth < 48; iterDepth += 2) {
+    for (iterDepth = firstDepth; iterDepth < MAX_ITERATION_DEPTH; iterDepth += 2) {
         if (StopRequested() || (maxIterDepth > 0 && iterDepth > maxIterDepth)) return;
         *firstIteration = maxPly < 7;
         CopyBoard(copy, board);

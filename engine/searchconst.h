@@ -4,6 +4,8 @@
 
 // One ply of depth.
 inline constexpr int ONE_PLY = 10;
+// The iterations' nominal depths stay below this: 9, 11, … 47 plies.
+inline constexpr int MAX_ITERATION_DEPTH = 48;
 
 // The search window, and the score of a side without a move at the root; at ply p that side
 // scores p - 10001, so a shorter loss is worse.

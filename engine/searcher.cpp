@@ -67,8 +67,8 @@ int TSearcher::AlphaBeta(int* board, int depth, TPlayer player, int alpha, int b
     // Horizon: a side that must capture is searched a ply further.
     if (depth < ONE_PLY) {
         const int state = Generator->TestPos(board, player);
-        if (state == 0) return LossAt(ply);
-        if (state == 1) depth += captureExtension;
+        if (state == TEST_POS_NO_MOVE) return LossAt(ply);
+        if (state == TEST_POS_CAPTURE) depth += captureExtension;
         if (depth < ONE_PLY) {
             evals++;
             return StaticEval(material, player, board);

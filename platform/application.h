@@ -8,12 +8,9 @@ class TDecoratedFrame;
 // Where resources come from: the program's own, compiled into it.
 class TModule {
   public:
-    explicit TModule(const char* name = nullptr) : name_(name ? name : "") {}
+    // The name is the old framework's module name; resources here need none.
+    explicit TModule(const char* = nullptr) {}
     virtual ~TModule() = default;
-    const std::string& GetName() const { return name_; }
-
-  private:
-    std::string name_;
 };
 
 // The application object: InitMainWindow builds the main window, Run shows it and serves the

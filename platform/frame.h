@@ -63,7 +63,6 @@ class TDecoratedFrame : public TGadgetHost {
     void Show();
 
     // The menu bar's popups and items as loaded, and the accelerators.
-    const std::vector<TMenuEntry>& GetMenu() const { return menu_; }
     const std::vector<TAccelerator>& GetAccelerators() const { return accelerators_; }
     // The menu text of a command without its mnemonic and shortcut text.
     std::string HintText(unsigned id) const override;

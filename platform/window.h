@@ -92,7 +92,6 @@ class TWindow : public TSystemWindow {
     std::shared_ptr<TBackBuffer> BackBuffer() const { return buffer_; }
     QWidget* Widget() const override;
     TDecoratedFrame* GetFrame() const { return frame_; }
-    const std::string& GetTitle() const { return title_; }
 
   private:
     friend class TDecoratedFrame;

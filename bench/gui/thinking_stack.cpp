@@ -52,7 +52,7 @@ struct Job {
 
 void* Search(void* argument) {
     Job& job = *static_cast<Job*>(argument);
-    int move[42];
+    int move[MOVE_BUFFER_LENGTH];
     const auto start = std::chrono::steady_clock::now();
     TSearcher.timeLimit = 36000000;  // Infinite
     TSearcher.maxIterDepth = lastIteration;

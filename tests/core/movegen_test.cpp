@@ -144,13 +144,13 @@ TEST(MakeMoveList, BlockedAndPiecelessSidesHaveNoMoves) {
     TMoveGenerator.MakeMoveList(none.data(), WHITE, &list);
     EXPECT_EQ(list.NumMoves, 0);
 #ifdef CORE_HAS_TESTPOS
-    EXPECT_EQ(TMoveGenerator.TestPos(blocked.data(), WHITE), 0);
-    EXPECT_EQ(TMoveGenerator.TestPos(none.data(), WHITE), 0);
+    EXPECT_EQ(TMoveGenerator.TestPos(blocked.data(), WHITE), TEST_POS_NO_MOVE);
+    EXPECT_EQ(TMoveGenerator.TestPos(none.data(), WHITE), TEST_POS_NO_MOVE);
     int board[55];
     TMoveGenerator.InitBoard(board);
-    EXPECT_EQ(TMoveGenerator.TestPos(board, BLACK), 2);
+    EXPECT_EQ(TMoveGenerator.TestPos(board, BLACK), TEST_POS_STEPS);
     TestBoard capture{{10, WMAN}, {28, WMAN}, {33, BMAN}};
-    EXPECT_EQ(TMoveGenerator.TestPos(capture.data(), WHITE), 1);
+    EXPECT_EQ(TMoveGenerator.TestPos(capture.data(), WHITE), TEST_POS_CAPTURE);
 #endif
 }
 

@@ -82,13 +82,13 @@ TEST(Position, MakeAndUndoOfEveryMoveAlongAGame) {
             played.Play(move);
 
             TPosition made = game;
-            made.Make(move, saved);
+            MakeSavedMove(made.Board, move, saved);
+            made.Turn = Other(made.Turn);
             ASSERT_EQ(Snapshot(made), Snapshot(played)) << ply << ":" << i;
-            ASSERT_EQ(made.Turn, played.Turn);
             for (int k = 0; move[k] != 0; k++) ASSERT_EQ(saved[k], game.Board[move[k]]);
-            made.Undo(move, saved);
+            UndoSavedMove(made.Board, move, saved);
+            made.Turn = Other(made.Turn);
             ASSERT_EQ(Snapshot(made), Snapshot(game)) << ply << ":" << i;
-            ASSERT_EQ(made.Turn, game.Turn);
 
             int board[BOARD_SIZE];
             CopyBoard(board, game.Board);

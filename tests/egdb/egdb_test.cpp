@@ -49,8 +49,8 @@ TEST(EgdbEndings, ClassicEndingsHaveTheirKnownResults) {
         for (int n = 1; n <= 32; n++) board[Internal(n)] = EMPTY;
         for (int n : e.whiteKings) board[Internal(n)] = WKING;
         for (int n : e.blackKings) board[Internal(n)] = BKING;
-        ASSERT_NE(TMoveGenerator.TestPos(board, WHITE), 1) << e.name;
-        ASSERT_NE(TMoveGenerator.TestPos(board, BLACK), 1) << e.name;
+        ASSERT_NE(TMoveGenerator.TestPos(board, WHITE), TEST_POS_CAPTURE) << e.name;
+        ASSERT_NE(TMoveGenerator.TestPos(board, BLACK), TEST_POS_CAPTURE) << e.name;
         EXPECT_EQ(db.Probe(board, WHITE), e.whiteToMove) << e.name << ", White to move";
         EXPECT_EQ(db.Probe(board, BLACK), e.blackToMove) << e.name << ", Black to move";
     }

@@ -61,7 +61,7 @@ int PlayOut(int* board, const TEgdb& db) {
         EgdbInstall(side == WHITE ? &db : nullptr);
         HashTable->Flush();
         TKillers.ClearKillers();
-        int move[64] = {};
+        int move[MOVE_BUFFER_LENGTH] = {};
         TSearcher.GetComputerMoveHash(board, side, move);
         const bool progress = board[move[0]] >= WMAN || move[2] != 0;
         TMoveGenerator.MakeMove(move, board);
@@ -109,7 +109,7 @@ TEST_F(EgdbPlay, TheEasyLevelPlaysByTheDatabases) {
         int board[BOARD_SIZE];
         PlaceOn(board, w);
         HashTable->Flush();
-        int move[64] = {};
+        int move[MOVE_BUFFER_LENGTH] = {};
         TSearcher.GetComputerMoveHash(board, WHITE, move);
         const std::string report = TSearcher.moveInfoStr;
         EXPECT_NE(report.find("Depth:2/"), std::string::npos) << w.name << ": " << report;

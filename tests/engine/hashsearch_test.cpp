@@ -60,7 +60,7 @@ class HashSearch : public EngineTest {
 
     Watch watch;
     int advancedFor = 0;
-    int moveOut[42];
+    int moveOut[MOVE_BUFFER_LENGTH];
 };
 
 TestBoard Start() {
@@ -262,7 +262,7 @@ TEST_F(HashSearch, WinIsReportedAtTheSameDistanceFromEveryIteration) {
     EXPECT_TRUE(MoveOutIsLegal(board, WHITE));
 
     // The next move of the same game reads the entries stored at other plies.
-    int reply[42];
+    int reply[MOVE_BUFFER_LENGTH];
     TMoveGenerator.MakeMove(moveOut, board.data());
     TMoveList list;
     TMoveGenerator.MakeMoveList(board.data(), BLACK, &list);

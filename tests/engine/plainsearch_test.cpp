@@ -17,7 +17,7 @@ TEST_F(PlainSearch, MakeAndUndoOfAKingLoopBackToItsStart) {
     TestBoard board{{24, WKING}, {20, BMAN}, {21, BMAN}, {29, BMAN}, {30, BMAN}, {44, BKING}};
     const std::vector<int> before = board.snapshot();
     int move[] = {24, 29, 34, 30, 26, 21, 16, 20, 24, 0};
-    int saved[32];
+    int saved[MOVE_BUFFER_LENGTH];
     TMaterial m = MaterialOf(board.data());
     TSearcher.MakeMoveAndMaterialEvaluation(board.data(), move, saved, m);
     EXPECT_EQ(board[24], WKING);
@@ -60,7 +60,7 @@ TEST_F(PlainSearch, CaptureExtensionRunsUpToPly49) {
     int first[] = {19, 24, 29, 0}, second[] = {33, 29, 25, 0};
     TMoveGenerator.MakeMove(first, after.data());
     TMoveGenerator.MakeMove(second, after.data());
-    ASSERT_EQ(TMoveGenerator.TestPos(after.data(), WHITE), 1);
+    ASSERT_EQ(TMoveGenerator.TestPos(after.data(), WHITE), TEST_POS_CAPTURE);
 
     const std::vector<int> before = board.snapshot();
     TMaterial m = MaterialOf(board.data());

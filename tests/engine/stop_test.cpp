@@ -20,7 +20,7 @@ TEST(Stop, ForceMoveFromAnotherThreadEndsTheSearchPromptly) {
     TestBoard board;
     TMoveGenerator.InitBoard(board.data());
     stop = true;  // a stale request is cleared when the search begins
-    int move[42] = {0};
+    int move[MOVE_BUFFER_LENGTH] = {0};
     auto search = std::async(std::launch::async,
                              [&] { TSearcher.GetComputerMoveHash(board.data(), BLACK, move); });
 

@@ -45,7 +45,7 @@ class ThinkingCommandsTest : public QuorlTest {
     // The human's move as the mouse entry records it.
     void PlayFirstMove() {
         GameStatus.SetPossibleStart();
-        int move[64];
+        int move[MOVE_BUFFER_LENGTH];
         GameStatus.CopyMove(move, GameStatus.LegalMoves.Moves[0]);
         TMoveGenerator.MakeMove(move, GameStatus.Board);
         GameRecord.AddMove(move);

@@ -461,7 +461,7 @@ TEST_F(GameControlTest, AWholeGameAtEasyPlaysToItsWinTextAndReplaysFromTheRecord
     // The thinking thread's loop, run here: both sides by the computer.
     game.SetLevel(0);
     GameStatus.PlayMode = AutoPlay;
-    int move[42];
+    int move[MOVE_BUFFER_LENGTH];
     int plies = 0;
     while (game.ComputerCanMove()) {
         ASSERT_LT(plies, 400) << "the game does not end";

@@ -13,7 +13,7 @@ inline void PlayListedMoves(Status_Of_The_Game& status, Game& record, bool& chan
         status.SetPossibleStart();
         ASSERT_GT(status.LegalMoves.NumMoves, 0);
         int* move = status.LegalMoves.Moves[i % status.LegalMoves.NumMoves];
-        int copy[64];
+        int copy[MOVE_BUFFER_LENGTH];
         status.CopyMove(copy, move);
         TMoveGenerator.MakeMove(copy, status.Board);
         record.AddMove(copy);

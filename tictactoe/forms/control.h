@@ -28,8 +28,6 @@ class Control : public Widget {
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
 
-    Form& GetForm() const { return form_; }
-
   protected:
     // container is the form unless given.
     Control(Form& form, QWidget* container) : Widget(container ? container : &form), form_(form) {}

@@ -25,7 +25,6 @@ class PictureBox : public Control<QFrame> {
     QColor GetForeColor() const;
 
     void SetBorderStyle(BorderStyle style);
-    BorderStyle GetBorderStyle() const { return border_; }
 
     void SetPicture(const Picture& picture);
     const Picture& GetPicture() const { return picture_; }
