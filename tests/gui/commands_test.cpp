@@ -182,6 +182,12 @@ enum class Reply { YesSaveAsCancelled, YesSaveAsUnwritable, YesTitledUnwritable,
 const char* const kAskerNames[] = {"Close", "New", "Open", "Setup"};
 const char* const kReplyNames[] = {"YesSaveAsCancelled", "YesSaveAsUnwritable",
                                    "YesTitledUnwritable", "YesSaved", "No"};
+void PrintTo(Asker asker, std::ostream* os) {
+    *os << kAskerNames[int(asker)];
+}
+void PrintTo(Reply reply, std::ostream* os) {
+    *os << kReplyNames[int(reply)];
+}
 
 class ChangedGameQuestionTest : public CommandsTest,
                                 public testing::WithParamInterface<std::tuple<Asker, Reply>> {};

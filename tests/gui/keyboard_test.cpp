@@ -157,6 +157,9 @@ TEST_F(KeyboardTest, EnterLiftsAPieceAndASecondEnterDropsItAsTheMouseDoes) {
 enum class Before { TwoMoves, OneMove, CannotMove, SetupMode };
 const char* const kBeforeNames[] = {"TwoMovesLifts", "OneMovePlays", "CannotMoveSaysSo",
                                     "SetupModeEdits"};
+void PrintTo(Before before, std::ostream* os) {
+    *os << kBeforeNames[int(before)];
+}
 
 class FirstPressTest : public KeyboardTest,
                        public testing::WithParamInterface<std::tuple<Qt::Key, Before>> {};
