@@ -69,8 +69,10 @@ class TBlockCache {
         uint32_t used[WAYS];
         uint32_t clock = 0;
     };
+    // Only where a block goes: the low bits of the opening are enough there, since a block is
+    // found again only by its whole id.
     TSet& SetOf(const TBlockId& id) {
-        const uint64_t key = id.block ^ (id.opening * 0x9e3779b97f4a7c15ULL);
+        const uint64_t key = id.block ^ (id.opening << 48);
         const uint64_t mixed = (key ^ (key >> 29)) * 0xbf58476d1ce4e5b9ULL;
         return table[size_t((mixed >> 32) % sets)];
     }
