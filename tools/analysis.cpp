@@ -205,21 +205,36 @@ bool AnalyseGame(const TPdnGame& game, const TAnalysisLimits& limits,
         if (!searched[k]) a.before = a.after;
         next = a.before;
         if (a.only || SameMove(a.best.data(), game.moves[k].data())) continue;
-        a.loss = std::max(0, ClampedScore(a.before) - ClampedScore(a.after));
+        const int level = JudgeMove(a, thresholds);
         const TPlayer mover = (k % 2 == 0) ? game.initialSide : Other(game.initialSide);
-        int level = -1;
-        if (a.loss >= thresholds.blunder)
-            level = 2;
-        else if (a.loss >= thresholds.mistake)
-            level = 1;
-        else if (a.loss >= thresholds.inaccuracy)
-            level = 0;
-        if (level < 0) continue;
-        static const char* const MARKS[] = {"?!", "?", "??"};
-        a.mark = MARKS[level];
-        analysis.marks[mover == BLACK ? 0 : 1][level]++;
+        if (level >= 0) analysis.marks[mover == BLACK ? 0 : 1][level]++;
     }
     return true;
+}
+
+int JudgeMove(TMoveAnalysis& a, const TMarkThresholds& thresholds) {
+    a.loss = std::max(0, ClampedScore(a.before) - ClampedScore(a.after));
+    int level = -1;
+    if (a.loss >= thresholds.blunder)
+        level = 2;
+    else if (a.loss >= thresholds.mistake)
+        level = 1;
+    else if (a.loss >= thresholds.inaccuracy)
+        level = 0;
+    static const char* const MARKS[] = {"?!", "?", "??"};
+    a.mark = level < 0 ? "" : MARKS[level];
+    if (level < 0) a.line.clear();
+    return level;
+}
+
+std::string MoveComment(const TMoveAnalysis& a) {
+    std::string comment = "{" + ScoreText(a.after);
+    if (a.only) comment += ", only move";
+    if (!a.line.empty()) {
+        comment += ", best " + a.line[0] + " " + ScoreText(a.before) + ":";
+        for (const std::string& m : a.line) comment += " " + m;
+    }
+    return comment + "}";
 }
 
 TPdnGame AnnotatedGame(const TPdnGame& game, const TGameAnalysis& analysis,
@@ -230,14 +245,7 @@ TPdnGame AnnotatedGame(const TPdnGame& game, const TGameAnalysis& analysis,
         std::string& written = out.written[i];
         const bool ownMark = !written.empty() && (written.back() == '!' || written.back() == '?');
         if (*a.mark != '\0' && !ownMark) written += a.mark;
-        std::string comment = "{" + ScoreText(a.after);
-        if (a.only) comment += ", only move";
-        if (!a.line.empty()) {
-            comment += ", best " + a.line[0] + " " + ScoreText(a.before) + ":";
-            for (const std::string& m : a.line) comment += " " + m;
-        }
-        comment += "}";
-        out.notes[i + 1].insert(out.notes[i + 1].begin(), comment);
+        out.notes[i + 1].insert(out.notes[i + 1].begin(), MoveComment(a));
     }
     auto player = [&game](const char* tag) {
         const std::string* name = game.Tag(tag);

@@ -28,7 +28,8 @@ struct TMoveAnalysis {
     int after = 0;          // the position's score after the move played, for the same side
     bool only = false;      // the move played was the only legal one
     std::vector<int> best;  // the engine's move, zero-terminated
-    std::vector<std::string> line;  // its line, the move first, in full notation
+    std::vector<std::string> line;  // its line, the move first, in full notation; kept only
+                                    // where the engine's move is better by the inaccuracy
     int loss = 0;                   // before - after, each clamped to the win's 1000; >= 0
     const char* mark = "";          // "", "?!", "?" or "??"
 };
@@ -51,10 +52,19 @@ bool AnalyseGame(const TPdnGame& game, const TAnalysisLimits& limits,
                  const TMarkThresholds& thresholds, const std::atomic<bool>& stop,
                  const TAnalysisProgress& progress, TGameAnalysis& analysis);
 
+// Judges a move that is not the engine's, from its before and after: its loss and mark, and
+// the engine's line dropped unless the engine's move scores better by at least the
+// inaccuracy (a move the engine merely ranks first is no advice). Returns the mark's level,
+// 0 for ?!, 1 for ? and 2 for ??, or -1 for none.
+int JudgeMove(TMoveAnalysis& move, const TMarkThresholds& thresholds);
+
+// The comment after a move: its score for the mover, "only move", and the engine's move, its
+// score and its line where the line was kept: "{-0.12, best 15-18 +0.40: 15-18 26-22}".
+std::string MoveComment(const TMoveAnalysis& move);
+
 // The game with its analysis: a mark after each marked move that has none of its own, a
-// comment after every move (the score for the mover, the engine's move and line where it
-// prefers another), and a summary comment before the first move. settings says how it was
-// searched, e.g. "100 ms a move".
+// comment after every move (MoveComment), and a summary comment before the first move. settings
+// says how it was searched, e.g. "100 ms a move".
 TPdnGame AnnotatedGame(const TPdnGame& game, const TGameAnalysis& analysis,
                        const std::string& settings);
 

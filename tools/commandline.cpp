@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "cache.h"
 #include "text.h"
@@ -31,6 +32,29 @@ const char* const SYNOPSIS =
     "  or:  quorl-engine --help\n"
     "  or:  quorl-engine --version\n";
 
+const char* const ANNOTATE_SYNOPSIS =
+    "Usage: quorl-engine [--threads N] [--hash MB] annotate IN.pdn [-o OUT.pdn]\n"
+    "         [--movetime MS | --depth D] [--threads N] [--hash MB] [--egdb DIR]\n"
+    "         [--game N] [--inaccuracy N] [--mistake N] [--blunder N]\n"
+    "         [--plot FILE.svg|FILE.png] [--plot-size WxH]\n"
+    "Search every move of the games of IN.pdn and write them with a score after each\n"
+    "move, ?! ? ?? marks and, where the move played loses at least the inaccuracy,\n"
+    "the engine's move and line.\n"
+    "\n";
+
+const char* const ANNOTATE_OPTIONS =
+    "Annotate options:\n"
+    "  -o OUT.pdn            the annotated games (else standard output)\n"
+    "  --movetime MS         milliseconds for each position (1000), or\n"
+    "  --depth D             each position searched to depth D\n"
+    "  --game N              game N of the file only\n"
+    "  --inaccuracy N, --mistake N, --blunder N\n"
+    "                        score lost (a man is 100) from which a move is marked ?!,\n"
+    "                        ? and ?? (40, 90, 200); the engine's move is named from the\n"
+    "                        inaccuracy on\n"
+    "  --plot FILE.svg|.png  a picture of each game's scores (FILE-N for several games)\n"
+    "  --plot-size WxH       its size in pixels (800x360)\n";
+
 }  // namespace
 
 int Usage(std::FILE* err) {
@@ -56,7 +80,7 @@ void PrintHelp(std::FILE* out) {
         "  pdn --list FILE.pdn   one line per game: number, players, event, date, result,\n"
         "                        moves\n"
         "  annotate IN.pdn       search every move of the games, write them back with\n"
-        "                        scores, the engine's moves and ?! ? ?? marks\n"
+        "                        scores, ?! ? ?? marks and the engine's better moves\n"
         "  match                 play a match between two engine command lines\n"
         "  match merge FILE.pdn...\n"
         "                        put the games of a match's shards together\n"
@@ -64,7 +88,7 @@ void PrintHelp(std::FILE* out) {
         "  egdb plan DIR         the slices of a build in the order they can be built apart,\n"
         "                        by level\n"
         "\n"
-        "Options:\n"
+        "Options (before the command, in any order):\n"
         "  --threads N           searchers working on every search, 1 to %d (before bench\n"
         "                        or the protocol)\n"
         "  --hash MB             the transposition table in MiB, 1 to %d (before bench or\n"
@@ -72,7 +96,7 @@ void PrintHelp(std::FILE* out) {
         "  --egdb DIR            the protocol with the endgame databases in DIR\n"
         "  --egdb-cache MB       memory for the databases' blocks in MiB, 1 to %d\n"
         "                        (default %d)\n"
-        "  --help                print this help and exit\n"
+        "  --help                print this help and exit (after a command: its usage)\n"
         "  --version             print the version and exit\n"
         "\n"
         "Match options:\n"
@@ -85,16 +109,7 @@ void PrintHelp(std::FILE* out) {
         "  --pgn OUT.pdn         write every game to OUT.pdn (of a merge: the merged games)\n"
         "  --shard K/N           play only the K-th of N parts of the games\n"
         "\n"
-        "Annotate options:\n"
-        "  -o OUT.pdn            the annotated games (else standard output)\n"
-        "  --movetime MS         milliseconds for each position (1000), or\n"
-        "  --depth D             each position searched to depth D\n"
-        "  --game N              game N of the file only\n"
-        "  --inaccuracy N, --mistake N, --blunder N\n"
-        "                        score lost (a man is 100) from which a move is marked ?!,\n"
-        "                        ? and ?? (40, 90, 200)\n"
-        "  --plot FILE.svg|.png  a picture of each game's scores (FILE-N for several games)\n"
-        "  --plot-size WxH       its size in pixels (800x360)\n"
+        "%s"
         "\n"
         "Endgame database options:\n"
         "  --pieces N            databases up to N pieces\n"
@@ -106,51 +121,93 @@ void PrintHelp(std::FILE* out) {
         "eval, fen, bench, egdb, egdb-cache, probe, quit.\n"
         "\n"
         "Exit status: 0 when done, 1 on a failure, 2 for a command line not understood.\n",
-        MAX_THREADS, MAX_HASH_MB, TBlockCache::MAX_MEGABYTES, TBlockCache::DEFAULT_MEGABYTES);
+        MAX_THREADS, MAX_HASH_MB, TBlockCache::MAX_MEGABYTES, TBlockCache::DEFAULT_MEGABYTES,
+        ANNOTATE_OPTIONS);
+}
+
+bool PrintCommandHelp(const char* command, std::FILE* out) {
+    const std::string_view name = command;
+    if (name == "bench") {
+        std::fprintf(out,
+                     "Usage: quorl-engine [--threads N] [--hash MB] bench\n"
+                     "Search the fixed bench positions and print the node-count signature.\n"
+                     "\n"
+                     "Options (before bench):\n"
+                     "  --threads N           searchers working on every search, 1 to %d\n"
+                     "  --hash MB             the transposition table in MiB, 1 to %d\n",
+                     MAX_THREADS, MAX_HASH_MB);
+    } else if (name == "pdn") {
+        std::fputs(
+            "Usage: quorl-engine pdn FILE.qrl\n"
+            "  or:  quorl-engine pdn --list FILE.pdn\n"
+            "Print a game file as PDN, or one line per game of a PDN file: number, players,\n"
+            "event, date, result, moves.\n",
+            out);
+    } else if (name == "qrl") {
+        std::fputs(
+            "Usage: quorl-engine qrl FILE.pdn OUT.qrl [--game N]\n"
+            "Convert the first PDN game of a file, or game N, to a game file.\n",
+            out);
+    } else if (name == "annotate") {
+        std::fputs(ANNOTATE_SYNOPSIS, out);
+        std::fputs(ANNOTATE_OPTIONS, out);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void PrintVersion(std::FILE* out) {
     std::fputs("quorl-engine " QUORL_VERSION "\n", out);
 }
 
-int ApplyOptions(int& argc, char**& argv, std::FILE* err) {
-    while (argc >= 2 &&
-           (std::strcmp(argv[1], "--threads") == 0 || std::strcmp(argv[1], "--hash") == 0 ||
-            std::strcmp(argv[1], "--egdb-cache") == 0)) {
-        if (std::strcmp(argv[1], "--egdb-cache") == 0) {
-            int value = 0;
-            if (argc < 3 || !ParseNumber(argv[2], 1, TBlockCache::MAX_MEGABYTES, value)) {
+int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb) {
+    // All read before any is applied, so that a wrong word anywhere changes nothing.
+    int threads = 0, hashMb = 0, cacheMb = 0;
+    egdb = nullptr;
+    while (argc >= 2) {
+        const std::string_view name = argv[1];
+        if (name == "--egdb") {
+            if (argc < 3 || argv[2][0] == '\0') {
+                std::fputs("quorl-engine: --egdb needs a folder\n", err);
+                return 2;
+            }
+            egdb = argv[2];
+        } else if (name == "--egdb-cache") {
+            if (argc < 3 || !ParseNumber(argv[2], 1, TBlockCache::MAX_MEGABYTES, cacheMb)) {
                 std::fprintf(err, "quorl-engine: --egdb-cache needs megabytes from 1 to %d\n",
                              TBlockCache::MAX_MEGABYTES);
                 return 2;
             }
-            if (!EgdbCache().Resize(value)) {
-                std::fprintf(err, "quorl-engine: --egdb-cache %d: not enough memory\n", value);
-                return 1;
+        } else if (name == "--threads") {
+            if (argc < 3 || !ParseNumber(argv[2], 1, MAX_THREADS, threads)) {
+                std::fprintf(err, "quorl-engine: --threads needs a count from 1 to %d\n",
+                             MAX_THREADS);
+                return 2;
             }
-            argc -= 2;
-            argv += 2;
-            continue;
-        }
-        const bool threads = argv[1][2] == 't';
-        int value = 0;
-        if (argc < 3 || !ParseNumber(argv[2], 1, threads ? MAX_THREADS : MAX_HASH_MB, value)) {
-            std::fprintf(err,
-                         threads ? "quorl-engine: --threads needs a count from 1 to %d\n"
-                                 : "quorl-engine: --hash needs megabytes from 1 to %d\n",
-                         threads ? MAX_THREADS : MAX_HASH_MB);
-            return 2;
-        }
-        if (threads && !SetThreads(value)) {
-            std::fprintf(err, "quorl-engine: --threads %d: cannot start a thread\n", value);
-            return 1;
-        }
-        if (!threads && !SetHashSize(value)) {
-            std::fprintf(err, "quorl-engine: --hash %d: not enough memory\n", value);
-            return 1;
+        } else if (name == "--hash") {
+            if (argc < 3 || !ParseNumber(argv[2], 1, MAX_HASH_MB, hashMb)) {
+                std::fprintf(err, "quorl-engine: --hash needs megabytes from 1 to %d\n",
+                             MAX_HASH_MB);
+                return 2;
+            }
+        } else {
+            break;
         }
         argc -= 2;
         argv += 2;
+    }
+    if (cacheMb > 0 && !EgdbCache().Resize(cacheMb)) {
+        std::fprintf(err, "quorl-engine: --egdb-cache %d: not enough memory\n", cacheMb);
+        return 1;
+    }
+    if (threads > 0 && !SetThreads(threads)) {
+        std::fprintf(err, "quorl-engine: --threads %d: cannot start a thread\n", threads);
+        return 1;
+    }
+    if (hashMb > 0 && !SetHashSize(hashMb)) {
+        std::fprintf(err, "quorl-engine: --hash %d: not enough memory\n", hashMb);
+        return 1;
     }
     return 0;
 }

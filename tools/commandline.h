@@ -12,7 +12,13 @@ void PrintHelp(std::FILE* out);
 // "quorl-engine VERSION".
 void PrintVersion(std::FILE* out);
 
-// Applies --threads N and --hash MB, given in any order before the command, and moves past
-// them. 0 when they are applied; otherwise the exit status after a message on err: 2 for a
-// wrong value, 1 when the threads or the table cannot be had (the old ones are kept).
-int ApplyOptions(int& argc, char**& argv, std::FILE* err);
+// The usage of one command ("bench", "pdn", "qrl" or "annotate"), for its --help; false for
+// another command, which prints its own.
+bool PrintCommandHelp(const char* command, std::FILE* out);
+
+// Reads --threads N, --hash MB, --egdb-cache MB and --egdb DIR, in any order before the command
+// (the last of a repeated one holds), moves past them and applies the first three; egdb is the
+// folder given, else null. 0 when done; otherwise the exit status after a message on err, with
+// nothing applied for a wrong value (2), or the old threads, table and cache kept when they
+// cannot be had (1).
+int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb);

@@ -13,8 +13,39 @@
 #include "session.h"
 #include "text.h"
 
+namespace {
+
+// Whether --help stands among a command's words.
+bool AsksHelp(int argc, char** argv) {
+    for (int i = 0; i < argc; i++)
+        if (std::strcmp(argv[i], "--help") == 0) return true;
+    return false;
+}
+
+// The usage of the command argv[1], on standard output.
+int CommandHelp(int argc, char** argv) {
+    const char* command = argv[1];
+    if (std::strcmp(command, "match") == 0) {
+        const bool merge = argc > 2 && std::strcmp(argv[2], "merge") == 0;
+        const char* words[] = {merge ? "merge" : "--help", "--help"};
+        return MatchCommand(merge ? 2 : 1, words);
+    }
+    if (std::strcmp(command, "egdb") == 0) {
+        char help[] = "--help";
+        char* words[] = {argv[0], argv[1], help};
+        return EgdbCommandLine(3, words);
+    }
+    if (!PrintCommandHelp(command, stdout)) return Usage(stderr);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the file-size limit fails and is told
+    const char* egdb = nullptr;
+    if (const int status = ApplyOptions(argc, argv, stderr, egdb); status != 0) return status;
+    if (argc == 1) return RunSession(STDIN_FILENO, stdout, egdb, nullptr);
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         PrintHelp(stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
@@ -23,10 +54,13 @@ int main(int argc, char** argv) {
         PrintVersion(stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (const int status = ApplyOptions(argc, argv, stderr); status != 0) return status;
-    if (argc == 1) return RunSession(STDIN_FILENO, stdout, nullptr, nullptr);
-    if (argc == 3 && std::strcmp(argv[1], "--egdb") == 0)
-        return RunSession(STDIN_FILENO, stdout, argv[2], nullptr);
+    // The folder is the protocol's; each command that reads databases takes its own.
+    if (egdb != nullptr) {
+        std::fputs("quorl-engine: --egdb goes with the protocol only, not with a command\n",
+                   stderr);
+        return Usage(stderr);
+    }
+    if (AsksHelp(argc - 2, argv + 2)) return CommandHelp(argc, argv);
     if (std::strcmp(argv[1], "egdb") == 0) return EgdbCommandLine(argc, argv);
     const char* command = argv[1];
     if (std::strcmp(command, "match") == 0) return MatchCommand(argc - 2, argv + 2);

@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "fen.h"
+#include "movegen.h"
+#include "movetext.h"
 #include "pdn.h"
 
 namespace {
@@ -177,16 +180,18 @@ TEST_F(AnnotateTest, TheBlunderIsMarkedWithTheWinningMoveAndNothingOfTheInputIsL
 TEST_F(AnnotateTest, TheThresholdsOfTheMarksCanBeSet) {
     // The blunder loses 15-18's win (drawn as 1000) for about two men.
     WriteFile("in.pdn", STUDY);
+    // The engine's move is named with the mark, from the inaccuracy on.
     struct Case {
         std::vector<std::string> thresholds;
         const char* written;
+        bool named;
     };
     const Case cases[] = {
-        {{}, "15-19??"},
-        {{"--blunder", "900"}, "15-19?"},
-        {{"--mistake", "900", "--blunder", "900"}, "15-19?!"},
-        {{"--inaccuracy", "900", "--mistake", "900", "--blunder", "900"}, "15-19"},
-        {{"--inaccuracy", "1", "--mistake", "2", "--blunder", "3"}, "15-19??"},
+        {{}, "15-19??", true},
+        {{"--blunder", "900"}, "15-19?", true},
+        {{"--mistake", "900", "--blunder", "900"}, "15-19?!", true},
+        {{"--inaccuracy", "900", "--mistake", "900", "--blunder", "900"}, "15-19", false},
+        {{"--inaccuracy", "1", "--mistake", "2", "--blunder", "3"}, "15-19??", true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{Path("in.pdn"), "--depth", "11"};
@@ -196,6 +201,54 @@ TEST_F(AnnotateTest, TheThresholdsOfTheMarksCanBeSet) {
         const std::vector<TPdnGame> out = Games(run.out);
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].written[0], c.written) << c.thresholds.size();
+        ASSERT_FALSE(out[0].notes[1].empty());
+        const std::string& comment = out[0].notes[1][0];
+        EXPECT_EQ(comment.find(", best 15-18 win in 3: 15-18") != std::string::npos, c.named)
+            << comment;
+    }
+}
+
+// Over a whole game: every move the engine names beats the one played by the inaccuracy, and
+// a comment without it is only the score.
+TEST_F(AnnotateTest, TheEngineNamesOnlyMovesThatAreBetterByTheInaccuracy) {
+    // Thirty plies of moves picked by rule, good and bad.
+    TPosition at;
+    StartPosition(at);
+    std::string moves;
+    for (int ply = 0; ply < 30; ply++) {
+        TMoveList list;
+        TMoveGenerator.MakeMoveList(at.Board, at.Turn, &list);
+        if (list.NumMoves == 0) break;
+        const int* move = list.Moves[ply * 7 % list.NumMoves];
+        if (ply % 2 == 0) moves += std::to_string(ply / 2 + 1) + ". ";
+        moves += FullMoveText(move) + " ";
+        at.Play(move);
+    }
+    WriteFile("in.pdn", moves + "*\n");
+    const TRun run = Annotate({Path("in.pdn"), "--depth", "7"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<TPdnGame> out = Games(run.out);
+    ASSERT_EQ(out.size(), 1u);
+    const std::regex scoreOnly(
+        R"(\{([-+]\d+\.\d\d|win in \d+|lose in \d+|won|lost)(, only move)?\})");
+    const std::regex named(R"(\{([-+])(\d+)\.(\d\d), best \S+ ([-+])(\d+)\.(\d\d): .*\})");
+    for (size_t i = 1; i < out[0].notes.size(); i++) {
+        ASSERT_FALSE(out[0].notes[i].empty()) << i;
+        const std::string& comment = out[0].notes[i][0];
+        std::smatch m;
+        if (std::regex_match(comment, scoreOnly)) continue;
+        if (!std::regex_match(comment, m, named)) {
+            // A named move whose score is a win or a loss: beyond every threshold here.
+            EXPECT_NE(comment.find(", best "), std::string::npos) << comment;
+            EXPECT_TRUE(comment.find("win in") != std::string::npos ||
+                        comment.find("lose in") != std::string::npos)
+                << comment;
+            continue;
+        }
+        const int played = (m[1] == "-" ? -1 : 1) * (std::stoi(m[2]) * 100 + std::stoi(m[3]));
+        const int best = (m[4] == "-" ? -1 : 1) * (std::stoi(m[5]) * 100 + std::stoi(m[6]));
+        EXPECT_GE(best - played, 40) << comment;
+        EXPECT_NE(out[0].written[i - 1].find('?'), std::string::npos) << comment;
     }
 }
 

@@ -2,12 +2,15 @@
 // injected (ThreadStartsAllowed) and a bench position can be damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench.h"
+#include "cache.h"
 #include "commandline.h"
 #include "output.h"
 #include "protocol.h"
@@ -165,7 +168,8 @@ TEST_F(InProcess, ThreadsOptionThatCannotStartIsAnError) {
         int argc = 4;
         char** argv = args;
         Captured err;
-        EXPECT_EQ(ApplyOptions(argc, argv, err.stream), c.status);
+        const char* egdb = nullptr;
+        EXPECT_EQ(ApplyOptions(argc, argv, err.stream, egdb), c.status);
         std::fflush(err.stream);
         std::string message;
         for (const std::string& line : err.Take()) message += line + "\n";
@@ -175,6 +179,98 @@ TEST_F(InProcess, ThreadsOptionThatCannotStartIsAnError) {
             ASSERT_EQ(argc, 2);
             EXPECT_STREQ(argv[1], "bench");
         }
+    }
+}
+
+// The options before the command, as ApplyOptions sees them: the words, what it returns, and
+// the words left after it.
+struct TApplied {
+    int status;
+    std::vector<std::string> rest;
+    const char* egdb;
+    std::string message;
+};
+
+TApplied Apply(std::vector<std::string> words) {
+    words.insert(words.begin(), "quorl-engine");
+    std::vector<char*> pointers;
+    for (std::string& w : words) pointers.push_back(w.data());
+    int argc = int(pointers.size());
+    char** argv = pointers.data();
+    Captured err;
+    TApplied applied;
+    applied.egdb = nullptr;
+    applied.status = ApplyOptions(argc, argv, err.stream, applied.egdb);
+    for (int i = 1; i < argc; i++) applied.rest.push_back(argv[i]);
+    for (const std::string& line : err.Take()) applied.message += line + "\n";
+    // Only the folder's name is asked for, while the words still live.
+    if (applied.egdb != nullptr) applied.egdb = std::string(applied.egdb) == "dir" ? "dir" : "?";
+    return applied;
+}
+
+// The four options in every order, before the protocol or a command: each applied.
+TEST_F(InProcess, TheOptionsBeforeTheCommandAreTakenInAnyOrder) {
+    ASSERT_TRUE(SetHashSize(2));
+    const long long twoMegabytes = HashEntries();
+    std::array<std::array<const char*, 2>, 4> options = {
+        {{"--egdb", "dir"}, {"--egdb-cache", "5"}, {"--hash", "2"}, {"--threads", "3"}}};
+    int orders = 0;
+    do {
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{}, std::vector<std::string>{"bench"},
+              std::vector<std::string>{"annotate", "in.pdn", "--threads", "2"}}) {
+            std::vector<std::string> words;
+            std::string order;
+            for (const auto& o : options) {
+                words.insert(words.end(), {o[0], o[1]});
+                order += std::string(o[0]) + " " + o[1] + " ";
+            }
+            words.insert(words.end(), command.begin(), command.end());
+            SCOPED_TRACE(order + (command.empty() ? "(protocol)" : command[0]));
+            ASSERT_TRUE(SetThreads(1));
+            ASSERT_TRUE(SetHashSize(1));
+            ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DEFAULT_MEGABYTES));
+            const TApplied applied = Apply(words);
+            EXPECT_EQ(applied.status, 0) << applied.message;
+            EXPECT_EQ(applied.message, "");
+            EXPECT_EQ(applied.rest, command);
+            EXPECT_STREQ(applied.egdb, "dir");
+            EXPECT_EQ(Threads(), 3);
+            EXPECT_EQ(HashEntries(), twoMegabytes);
+            EXPECT_EQ(EgdbCache().Megabytes(), 5);
+        }
+        orders++;
+    } while (std::next_permutation(
+        options.begin(), options.end(),
+        [](const auto& a, const auto& b) { return std::string(a[0]) < std::string(b[0]); }));
+    EXPECT_EQ(orders, 24);
+    ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DEFAULT_MEGABYTES));
+}
+
+// A wrong word anywhere among them is refused before any of them is applied; a repeated one
+// holds its last value.
+TEST_F(InProcess, AWrongOptionAnywhereAppliesNone) {
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        const char* message;
+        int threads;
+    } cases[] = {
+        {{"--threads", "3", "--hash", "0"}, 2, "quorl-engine: --hash needs megabytes from 1 to", 1},
+        {{"--hash", "2", "--egdb", "dir", "--threads", "x"}, 2, "--threads needs a count", 1},
+        {{"--threads", "3", "--egdb-cache", "0", "bench"}, 2, "--egdb-cache needs megabytes", 1},
+        {{"--threads", "3", "--egdb"}, 2, "quorl-engine: --egdb needs a folder", 1},
+        {{"--threads", "3", "--egdb", ""}, 2, "quorl-engine: --egdb needs a folder", 1},
+        {{"--egdb", "dir", "--threads"}, 2, "--threads needs a count", 1},
+        {{"--threads", "2", "--threads", "4"}, 0, "", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ASSERT_TRUE(SetThreads(1));
+        const TApplied applied = Apply(c.words);
+        EXPECT_EQ(applied.status, c.status);
+        EXPECT_NE(applied.message.find(c.message), std::string::npos) << applied.message;
+        EXPECT_EQ(Threads(), c.threads);
     }
 }
 

@@ -654,11 +654,83 @@ TEST(CommandLine, UnknownArgumentsGetTheUsage) {
                                           {"--threads"},
                                           {"--threads", "0"},
                                           {"--threads", "x", "bench"},
-                                          {"--hash", "65537", "bench"}}) {
+                                          {"--hash", "65537", "bench"},
+                                          {"--egdb"},
+                                          {"--egdb", "/tmp", "bench"},
+                                          {"--threads", "2", "--egdb", "/tmp", "pdn", "a.qrl"}}) {
         auto [lines, status] = RunWith(args);
         EXPECT_EQ(status, 2) << args[0];
         EXPECT_TRUE(lines.empty());
     }
+}
+
+// The options before the protocol in every order: each is taken (the folder is opened, and being
+// empty says so) and the protocol runs.
+TEST(CommandLine, TheProtocolsOptionsGoInAnyOrder) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("quorl-engine-order-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<std::vector<std::string>> options = {
+        {"--egdb", dir.string()}, {"--egdb-cache", "1"}, {"--hash", "8"}, {"--threads", "2"}};
+    do {
+        std::vector<std::string> args;
+        for (const auto& o : options) args.insert(args.end(), o.begin(), o.end());
+        std::string order;
+        for (const std::string& a : args) order += a + " ";
+        SCOPED_TRACE(order);
+        auto [lines, status] = RunWith(args);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(lines, std::vector<std::string>{"error egdb: no slices in " + dir.string()});
+    } while (std::next_permutation(options.begin(), options.end()));
+    std::filesystem::remove_all(dir);
+}
+
+// --help among a command's words prints that command's usage and does nothing else.
+TEST(CommandLine, EveryCommandAnswersHelp) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("quorl-engine-help-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string pdn = (dir / "in.pdn").string(), out = (dir / "out").string();
+    std::ofstream(pdn) << "1. 11-15 23-19 *\n";
+    const struct {
+        std::vector<std::string> args;
+        const char* usage;  // the start of the first line
+    } cases[] = {
+        {{"bench", "--help"}, "Usage: quorl-engine [--threads N] [--hash MB] bench"},
+        {{"--threads", "2", "bench", "--help"},
+         "Usage: quorl-engine [--threads N] [--hash MB] bench"},
+        {{"pdn", "--help"}, "Usage: quorl-engine pdn FILE.qrl"},
+        {{"pdn", "--list", "--help"}, "Usage: quorl-engine pdn FILE.qrl"},
+        {{"qrl", "--help"}, "Usage: quorl-engine qrl FILE.pdn OUT.qrl"},
+        {{"qrl", pdn, out, "--help"}, "Usage: quorl-engine qrl FILE.pdn OUT.qrl"},
+        {{"annotate", "--help"}, "Usage: quorl-engine [--threads N] [--hash MB] annotate IN.pdn"},
+        {{"annotate", pdn, "-o", out, "--depth", "3", "--help"},
+         "Usage: quorl-engine [--threads N] [--hash MB] annotate IN.pdn"},
+        {{"match", "--help"}, "usage: quorl-engine match --engine"},
+        {{"match", "merge", "--help"}, "usage: quorl-engine match merge FILE.pdn"},
+        {{"egdb", "--help"}, "usage: quorl-engine egdb build DIR"},
+        {{"egdb", "build", "--help"}, "usage: quorl-engine egdb build DIR"},
+        {{"egdb", "build", out, "--pieces", "2", "--help"}, "usage: quorl-engine egdb build DIR"},
+        {{"egdb", "plan", "--help"}, "usage: quorl-engine egdb build DIR"},
+    };
+    for (const auto& c : cases) {
+        std::string words;
+        for (const std::string& a : c.args) words += a + " ";
+        SCOPED_TRACE(words);
+        auto [lines, status] = RunWith(c.args);
+        EXPECT_EQ(status, 0);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(StartsWith(lines[0], c.usage)) << lines[0];
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // The annotate options are explained, the threshold that names the engine's move with them.
+    auto [annotate, status] = RunWith({"annotate", "--help"});
+    std::string text;
+    for (const std::string& line : annotate) text += line + "\n";
+    for (const char* option : {"-o OUT.pdn", "--movetime MS", "--depth D", "--game N",
+                               "--inaccuracy N", "--plot FILE", "--plot-size WxH"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+    std::filesystem::remove_all(dir);
 }
 
 // A table that cannot be had is refused and the old one stays in use.
