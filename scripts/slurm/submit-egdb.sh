@@ -8,7 +8,9 @@
 #                                [--binary PATH] [--name NAME] [--max-array M]
 #
 #   --dir SHARED    a folder every node sees; the databases go to SHARED/egdb, the job script
-#                   and each level's list of units to SHARED/jobs, the logs to SHARED/logs
+#                   and each level's list of units to SHARED/jobs, the logs to SHARED/logs (a
+#                   relative SHARED is under the folder this runs in; no control characters or
+#                   backslashes)
 #   --pieces N      databases of up to N pieces
 #   --partition P   the partition to run in (default: the cluster's default)
 #   --cores C       cores a task gets (--cpus-per-task, and the builder's --threads; default 1)
@@ -53,6 +55,10 @@ while [ $# -gt 0 ]; do
 done
 
 [ -n "$dir" ] || usage "--dir is needed"
+absolute_dir
+plain --partition "$partition"
+plain --binary "$binary"
+plain --name "$name"
 is_count "$pieces" || usage "--pieces needs a number"
 is_count "$cores" || usage "--cores needs a number from 1"
 is_count "$max_array" || usage "--max-array needs a number from 1"
@@ -60,14 +66,27 @@ command -v "$binary" >/dev/null || usage "$binary: no such program here (--binar
 command -v sbatch >/dev/null || usage "sbatch not found: run this on a host of the cluster"
 
 mkdir -p "$dir/egdb" "$dir/jobs" "$dir/logs"
-dir=$(cd "$dir" && pwd)
 db=$dir/egdb
 # The plan: "level L: ..." heads, then a line a unit, "  NAME ..., built" once it is on file.
 plan=$("$binary" egdb plan "$db" --pieces "$pieces") || exit 1
 rm -f "$dir"/jobs/level-*.txt
-printf '%s\n' "$plan" | awk -v jobs="$dir/jobs" '
+# The folder reaches awk through the environment: -v would read its backslashes as escapes.
+printf '%s\n' "$plan" | jobs=$dir/jobs awk '
     /^level / { level = $2; sub(":", "", level) }
-    /^  db/ && !/, built$/ { print $1 > (jobs "/level-" level ".txt") }'
+    /^  db/ && !/, built$/ { print $1 > (ENVIRON["jobs"] "/level-" level ".txt") }'
+levels=$(printf '%s\n' "$plan" | awk '/^level / { n = $2 } END { sub(":", "", n); print n + 0 }')
+# Every unit still to build must be on a level's list, or it would be left out, and with all
+# left out the build said complete.
+todo=$(printf '%s\n' "$plan" | awk '/^  db/ && !/, built$/ { n++ } END { print n + 0 }')
+listed=0
+for ((level = 1; level <= levels; level++)); do
+    list=$dir/jobs/level-$level.txt
+    if [ -f "$list" ]; then listed=$((listed + $(wc -l <"$list"))); fi
+done
+if [ "$listed" -ne "$todo" ]; then
+    echo "submit-egdb: $listed of the plan's $todo units to build are on a level's list in $dir/jobs; nothing submitted" >&2
+    exit 1
+fi
 
 # Task K of a level's array builds the unit on line OFFSET + K of the level's list.
 cat >"$dir/jobs/slice.sh" <<JOB
@@ -82,9 +101,9 @@ chmod +x "$dir/jobs/slice.sh"
 
 where=()
 [ -n "$partition" ] && where=(--partition "$partition")
+logs=$(slurm_pattern "$dir")/logs
 after=
 submitted=0
-levels=$(printf '%s\n' "$plan" | awk '/^level / { n = $2 } END { sub(":", "", n); print n + 0 }')
 for ((level = 1; level <= levels; level++)); do
     list=$dir/jobs/level-$level.txt
     [ -f "$list" ] || continue
@@ -96,7 +115,7 @@ for ((level = 1; level <= levels; level++)); do
         [ -n "$after" ] && wait=(--dependency "afterok$after" --kill-on-invalid-dep=yes)
         id=$(sbatch --parsable "${where[@]}" "${wait[@]}" --job-name "$name-$level" \
             --array "1-$count" --cpus-per-task "$cores" \
-            --output "$dir/logs/level-$level-$offset-%a.out" "$dir/jobs/slice.sh" "$list" "$offset")
+            --output "$logs/level-$level-$offset-%a.out" "$dir/jobs/slice.sh" "$list" "$offset")
         id=${id%%;*}
         ids="$ids:$id"
         echo "level $level: job $id (array 1-$count, units $((offset + 1))-$((offset + count)) of $units)"

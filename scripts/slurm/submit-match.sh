@@ -7,7 +7,9 @@
 #                                 [--binary PATH] [--name NAME] -- MATCH OPTIONS...
 #
 #   --dir SHARED    a folder every node sees; it receives the job scripts, the shards' games
-#                   (shard-K.pdn), logs/, and at the end score.txt and games.pdn
+#                   (shard-K.pdn), logs/, and at the end score.txt and games.pdn (a relative
+#                   SHARED is under the folder this runs in; no control characters or
+#                   backslashes)
 #   --shards N      the number of shards (array tasks); at most the pairs of games
 #   --partition P   the partition to run in (default: the cluster's default)
 #   --cores C       cores a shard task gets (--cpus-per-task, default 1); without a
@@ -53,6 +55,10 @@ done
 match=("$@")
 
 [ -n "$dir" ] || usage "--dir is needed"
+absolute_dir
+plain --partition "$partition"
+plain --binary "$binary"
+plain --name "$name"
 is_count "$shards" || usage "--shards needs a number from 1"
 is_count "$cores" || usage "--cores needs a number from 1"
 [ ${#match[@]} -gt 0 ] || usage "the match options are needed after --"
@@ -72,7 +78,6 @@ command -v "$binary" >/dev/null || usage "$binary: no such program here (--binar
 command -v sbatch >/dev/null || usage "sbatch not found: run this on a host of the cluster"
 
 mkdir -p "$dir/logs"
-dir=$(cd "$dir" && pwd)
 
 # Task K of the array plays shard K; its games go to shard-K.pdn.
 cat >"$dir/shard.sh" <<JOB
@@ -97,13 +102,14 @@ rm -f "$dir/score.txt"
 
 where=()
 [ -n "$partition" ] && where=(--partition "$partition")
+logs=$(slurm_pattern "$dir")/logs
 # --parsable prints "ID" or "ID;CLUSTER".
 array=$(sbatch --parsable "${where[@]}" --job-name "$name" --array "1-$shards" \
-    --cpus-per-task "$cores" --output "$dir/logs/shard-%a.out" "$dir/shard.sh")
+    --cpus-per-task "$cores" --output "$logs/shard-%a.out" "$dir/shard.sh")
 array=${array%%;*}
 merge=$(sbatch --parsable "${where[@]}" --job-name "$name-merge" \
     --dependency "afterok:$array" --kill-on-invalid-dep=yes --cpus-per-task 1 \
-    --output "$dir/logs/merge.out" "$dir/merge.sh")
+    --output "$logs/merge.out" "$dir/merge.sh")
 merge=${merge%%;*}
 echo "shards: job $array (array 1-$shards)"
 echo "merge: job $merge (once every shard has ended well)"

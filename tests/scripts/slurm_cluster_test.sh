@@ -157,9 +157,13 @@ wait_for_jobs() {
     return 1
 }
 
-# Four pieces by level through the cluster, against one build run here.
+# Four pieces by level through the cluster, against one build run here. The shared folders'
+# names hold what Slurm reads as patterns in a log's name (%a, %j, %%) and blanks: every file,
+# each task's log among them, must still be in the folder given.
+shared=$work/'shared 100%a'
+matched=$work/'match %j %%'
 start=$(now)
-printed=$("$source_dir/scripts/slurm/submit-egdb.sh" --dir "$work/shared" --pieces 4 \
+printed=$("$source_dir/scripts/slurm/submit-egdb.sh" --dir "$shared" --pieces 4 \
     --partition quorl --cores 1 --binary "$engine" --name egdb 2>&1) || fail "submit-egdb failed: $printed"
 levels=$(grep -c '^level [0-9]*: job [0-9]* (array 1-' <<<"$printed")
 [ "$levels" -eq 32 ] || fail "not one array a level: $printed"
@@ -168,31 +172,31 @@ cluster_ms=$(elapsed "$start")
 start=$(now)
 "$engine" egdb build "$work/local" --pieces 4 --threads 1 >/dev/null || fail "the local build failed"
 local_ms=$(elapsed "$start")
-diff -r "$work/local" "$work/shared/egdb" >/dev/null ||
-    fail "the cluster's databases differ from the local build: $(diff -rq "$work/local" "$work/shared/egdb" | head -5)"
+diff -r "$work/local" "$shared/egdb" >/dev/null ||
+    fail "the cluster's databases differ from the local build: $(diff -rq "$work/local" "$shared/egdb" | head -5)"
 units=$(grep -c '^  db' <(printf '%s\n' "$("$engine" egdb plan "$work/local" --pieces 4)"))
-built=$(cat "$work"/shared/logs/level-*.out | grep -c '^egdb slice .*: built,')
+built=$(cat "$shared"/logs/level-*.out | grep -c '^egdb slice .*: built,')
 [ "$built" -eq "$units" ] || fail "$built tasks built a unit, of $units units"
 echo "four pieces: $cluster_ms ms through the cluster ($levels levels, $units tasks, 1 core each), $local_ms ms built here directly on 1 thread"
 # Everything is there: submitting again builds nothing.
-again=$("$source_dir/scripts/slurm/submit-egdb.sh" --dir "$work/shared" --pieces 4 \
+again=$("$source_dir/scripts/slurm/submit-egdb.sh" --dir "$shared" --pieces 4 \
     --binary "$engine" 2>&1)
 grep -q "^nothing to build" <<<"$again" || fail "a second submission built again: $again"
 
 # A match in four shards and its merge.
 match=(--engine "$standin" --engine "$standin first" --games 16 --movetime 10)
-printed=$("$source_dir/scripts/slurm/submit-match.sh" --dir "$work/match" --shards 4 \
+printed=$("$source_dir/scripts/slurm/submit-match.sh" --dir "$matched" --shards 4 \
     --partition quorl --cores 2 --binary "$engine" --name match -- "${match[@]}" 2>&1) ||
     fail "submit-match failed: $printed"
 wait_for_jobs
-score=$(grep '^score ' "$work/match/score.txt" 2>/dev/null)
-[ -n "$score" ] || fail "no merged score: $(cat "$work/match/logs/merge.out" 2>&1)"
-sum=$(cat "$work"/match/logs/shard-*.out | awk '/^score / { split($2, s, "-"); w += s[1]; d += s[2]; l += s[3]; n++ }
+score=$(grep '^score ' "$matched/score.txt" 2>/dev/null)
+[ -n "$score" ] || fail "no merged score: $(cat "$matched/logs/merge.out" 2>&1)"
+sum=$(cat "$matched"/logs/shard-*.out | awk '/^score / { split($2, s, "-"); w += s[1]; d += s[2]; l += s[3]; n++ }
     END { printf "%d-%d-%d %d", w, d, l, n }')
-[ "${sum#* }" = 4 ] || fail "not four shard scores: $(cat "$work"/match/logs/shard-*.out | tail)"
+[ "${sum#* }" = 4 ] || fail "not four shard scores: $(cat "$matched"/logs/shard-*.out | tail)"
 [ "$(awk '{ print $2 }' <<<"$score")" = "${sum% *}" ] ||
     fail "the merged score $score is not the shards' sum ${sum% *}"
-games=$(grep -c '^\[Result ' "$work/match/games.pdn" 2>/dev/null)
+games=$(grep -c '^\[Result ' "$matched/games.pdn" 2>/dev/null)
 [ "$games" = 16 ] || fail "$games games merged, not 16"
 echo "match: $score, the sum of the four shards (${sum% *})"
 

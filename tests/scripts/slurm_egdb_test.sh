@@ -59,6 +59,54 @@ next=$(grep -A1 "^--.*--job-name quorl-egdb-$big " "$work/calls" | tail -1)
 ids=$(grep "^level $big: job" <<<"$printed" | awk '{ printf ":%s", $4 }')
 grep -q -- "--dependency afterok$ids " <<<"$next" || fail "level $((big + 1)) does not wait for all of $ids: $next"
 
+# The folder given is the one used, whatever its name; a relative one is under the folder the
+# script runs in. Each is submitted from a folder of its own, which must then hold that name
+# alone; the lists, the task script and the logs are in the shared folder, and a task builds
+# its unit into it.
+names=(' two  spaces ' "quote's \"both\"" '100%a %% %j' 'sub/dir/' '-dash' '*')
+for ((i = 0; i < ${#names[@]}; i++)); do
+    name=${names[i]} from=$work/from-$i
+    mkdir "$from"
+    rm -f "$work/calls" "$work/last"
+    printed=$(cd "$from" && "$submit" --dir "$name" --pieces 2 --binary "$engine" 2>&1) ||
+        fail "--dir $(printf '%q' "$name") failed: $printed"
+    shared=$from/$name
+    [ "$(cat "$shared"/jobs/level-*.txt 2>/dev/null | wc -l)" -eq "$units" ] ||
+        fail "--dir $(printf '%q' "$name"): not $units units listed in it"
+    logs=${shared//%/%%}/logs
+    grep -qF -- "--output $logs/level-1-0-%a.out $shared/jobs/slice.sh $shared/jobs/level-1.txt 0" \
+        "$work/calls" 2>/dev/null || fail "--dir $(printf '%q' "$name"): level 1 submitted as $(head -1 "$work/calls")"
+    task=$(SLURM_ARRAY_TASK_ID=1 bash "$shared/jobs/slice.sh" "$shared/jobs/level-1.txt" 0 2>&1) ||
+        fail "--dir $(printf '%q' "$name"): the task failed: $task"
+    unit=$(head -1 "$shared/jobs/level-1.txt")
+    [ -n "$unit" ] && [ -s "$shared/egdb/$unit.wld" ] || fail "--dir $(printf '%q' "$name"): $unit not built in it: $task"
+    made=$(find "$from" -mindepth 1 -maxdepth 1 -printf '%f\n')
+    [ "$made" = "${name%%/*}" ] || fail "--dir $(printf '%q' "$name") made $(printf '%q ' "$made")"
+done
+
+# A name with a control character is refused before anything is written: the folder that a
+# trailing newline would have been cut to stays as it was, and none is made. So is a name with a
+# backslash, which Slurm drops from the logs' names (they would go to another folder).
+before=$(ls -lR --time-style=full-iso "$work/s")
+while IFS='|' read -r reason name; do
+    eval "name=$name"
+    rm -f "$work/calls"
+    out=$("$submit" --dir "$name" --pieces 2 --binary "$engine" 2>&1)
+    status=$?
+    [ $status -eq 2 ] || fail "status $status for --dir $(printf '%q' "$name")"
+    grep -q "^submit-egdb: --dir .* holds a $reason" <<<"$out" || fail "--dir $(printf '%q' "$name"): $out"
+    [ ! -e "$name" ] || fail "--dir $(printf '%q' "$name") was made"
+    [ ! -e "$work/calls" ] || fail "something was submitted for --dir $(printf '%q' "$name")"
+done <<'NAMES'
+control character|"$work/s"$'\n'
+control character|"$work/tab"$'\t'x
+control character|"$work/cr"$'\r'
+control character|$'\e[1mbold'
+backslash|"$work/back\\slash"
+backslash|'a\tb'
+NAMES
+[ "$(ls -lR --time-style=full-iso "$work/s")" = "$before" ] || fail "a folder beside the one given was changed"
+
 # Bad options: a clear line and status 2, nothing submitted.
 check_refusals "$submit" <<CASES
 --dir is needed|--pieces 2
@@ -69,12 +117,25 @@ check_refusals "$submit" <<CASES
 unknown option --bogus|--bogus 1
 --dir needs a value|--dir
 no such program|--dir d --pieces 2 --binary /nonexistent/quorl-engine
+--name $'e\\n' holds a control character|--dir d --pieces 2 --name $'e\\n'
+--partition $'p\\tq' holds a control character|--dir d --pieces 2 --partition $'p\\tq'
+--binary $'q\\n' holds a control character|--dir d --pieces 2 --binary $'q\\n'
 CASES
 # A number of pieces the builder does not take: its own line, nothing submitted.
 rm -f "$work/calls"
 out=$("$submit" --dir "$work/s" --pieces 9 --binary "$engine" 2>&1) && fail "9 pieces submitted"
 grep -q -- "--pieces needs a number from 2 to" <<<"$out" || fail "9 pieces: $out"
 [ ! -e "$work/calls" ] || fail "something was submitted for 9 pieces"
+# A plan whose units do not all land on a level's list: refused, not "nothing to build".
+cat >"$work/bin/odd-engine" <<'PLAN'
+#!/usr/bin/env bash
+printf 'egdb plan 2 pieces in %s: 1 slice in 1 unit on 1 level, 32 positions\n  db0001--- 32 positions\n' "$3"
+PLAN
+chmod +x "$work/bin/odd-engine"
+rm -f "$work/calls"
+out=$("$submit" --dir "$work/odd" --pieces 2 --binary "$work/bin/odd-engine" 2>&1) && fail "an unread plan passed: $out"
+grep -q "0 of the plan's 1 units to build are on a level's list" <<<"$out" || fail "an unread plan: $out"
+[ ! -e "$work/calls" ] || fail "something was submitted for an unread plan"
 
 [ $failures -eq 0 ] || exit 1
 echo "submit-egdb: all checks passed"

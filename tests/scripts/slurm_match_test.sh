@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # slurm_match_test.sh SOURCE_DIR QUORL_ENGINE STANDIN: scripts/slurm/submit-match.sh against a
 # stand-in sbatch that records its arguments and runs each job at once (an array task after
-# task), honouring afterok. The merged match must be one run of the whole list; a failed
-# shard must leave the merge unrun; bad options must be refused before anything is submitted.
+# task), honouring afterok, with its log named as Slurm names it. The merged
+# match must be one run of the whole list; a failed shard must leave the merge unrun; bad
+# options must be refused before anything is submitted; the folder given, whatever its name,
+# must be the one used.
 set -u
 source_dir=$1
 engine=$2
@@ -26,6 +28,23 @@ while [ $# -gt 0 ]; do
     *) script=$1; shift ;;
     esac
 done
+# The log of task $1 as Slurm names it: %a the task and %% a percent sign, but with a backslash
+# anywhere, the backslashes dropped and nothing replaced.
+log() {
+    local pattern=$output name=
+    if [[ $pattern == *\\* ]]; then
+        name=${pattern//\\/}
+    else
+        while [ -n "$pattern" ]; do
+            case $pattern in
+            %%*) name+=%; pattern=${pattern:2} ;;
+            %a*) name+=$1; pattern=${pattern:2} ;;
+            *) name+=${pattern:0:1}; pattern=${pattern:1} ;;
+            esac
+        done
+    fi
+    printf '%s' "$name"
+}
 id=$(($(cat "$STUB_DIR/last" 2>/dev/null || echo 100) + 1))
 echo $id >"$STUB_DIR/last"
 for needed in ${dependency#afterok:}; do
@@ -38,10 +57,10 @@ done
 status=ok
 if [ -n "$array" ]; then
     for ((t = ${array%-*}; t <= ${array#*-}; t++)); do
-        SLURM_ARRAY_TASK_ID=$t bash "$script" >"${output//%a/$t}" 2>&1 || status=failed
+        SLURM_ARRAY_TASK_ID=$t bash "$script" >"$(log $t)" 2>&1 || status=failed
     done
 else
-    bash "$script" >"$output" 2>&1 || status=failed
+    bash "$script" >"$(log 0)" 2>&1 || status=failed
 fi
 echo "$id $status" >>"$STUB_DIR/ended"
 echo "$id;stub"
@@ -76,6 +95,49 @@ grep -q "cannot start /nonexistent/engine" "$work/failed/logs/shard-1.out" || fa
 grep -qx "102 cancelled" "$work/ended" || fail "the merge ran after a failed shard"
 [ ! -e "$work/failed/score.txt" ] || fail "a score from a failed shard"
 
+# The folder given is the one used, whatever its name; a relative one is under the folder the
+# script runs in. Each match of one shard is submitted from a folder of its own, which must then
+# hold that name alone, and the shared folder every file.
+small=(--engine "$standin" --engine "$standin first" --games 2 --movetime 10)
+names=(' two  spaces ' "quote's \"both\"" '100%a %% %j' 'sub/dir/' '-dash' '*')
+for ((i = 0; i < ${#names[@]}; i++)); do
+    name=${names[i]} from=$work/from-$i
+    mkdir "$from"
+    printed=$(cd "$from" && "$submit" --dir "$name" --shards 1 --binary "$engine" -- "${small[@]}" 2>&1) ||
+        fail "--dir $(printf '%q' "$name") failed: $printed"
+    for file in shard.sh merge.sh shard-1.pdn logs/shard-1.out logs/merge.out games.pdn; do
+        [ -s "$from/$name/$file" ] || fail "--dir $(printf '%q' "$name"): no $file in it"
+    done
+    grep -q '^score 1-0-1 ' "$from/$name/score.txt" 2>/dev/null || fail "--dir $(printf '%q' "$name"): no score"
+    made=$(find "$from" -mindepth 1 -maxdepth 1 -printf '%f\n')
+    [ "$made" = "${name%%/*}" ] || fail "--dir $(printf '%q' "$name") made $(printf '%q ' "$made")"
+done
+
+# A name with a control character is refused before anything is written: the folder that a
+# trailing newline would have been cut to stays as it was, and none is made. So is a name with a
+# backslash, which Slurm drops from the logs' names (they would go to another folder).
+mkdir "$work/kept"
+echo "mine" >"$work/kept/score.txt"
+before=$(ls -lR --time-style=full-iso "$work/kept")
+while IFS='|' read -r reason name; do
+    eval "name=$name"
+    rm -f "$work/calls"
+    out=$("$submit" --dir "$name" --shards 1 --binary "$engine" -- "${small[@]}" 2>&1)
+    status=$?
+    [ $status -eq 2 ] || fail "status $status for --dir $(printf '%q' "$name")"
+    grep -q "^submit-match: --dir .* holds a $reason" <<<"$out" || fail "--dir $(printf '%q' "$name"): $out"
+    [ ! -e "$name" ] || fail "--dir $(printf '%q' "$name") was made"
+    [ ! -e "$work/calls" ] || fail "something was submitted for --dir $(printf '%q' "$name")"
+done <<'NAMES'
+control character|"$work/kept"$'\n'
+control character|"$work/tab"$'\t'x
+control character|"$work/cr"$'\r'
+control character|$'\e[1mbold'
+backslash|"$work/back\\slash"
+backslash|'a\tb'
+NAMES
+[ "$(ls -lR --time-style=full-iso "$work/kept")" = "$before" ] || fail "a folder beside the one given was changed"
+
 # Bad options: a clear line and status 2, nothing submitted.
 check_refusals "$submit" <<CASES
 --dir is needed|--shards 2 -- --games 4
@@ -88,6 +150,9 @@ the match options need --games|--dir d --shards 1 -- --movetime 4
 the match options are needed|--dir d --shards 1
 unknown option --bogus|--bogus 1
 no such program|--dir d --shards 1 --binary /nonexistent/quorl-engine -- --games 4
+--name $'m\\n' holds a control character|--dir d --shards 1 --name $'m\\n' -- --games 4
+--partition $'p\\tq' holds a control character|--dir d --shards 1 --partition $'p\\tq' -- --games 4
+--binary $'q\\n' holds a control character|--dir d --shards 1 --binary $'q\\n' -- --games 4
 CASES
 
 [ $failures -eq 0 ] || exit 1
