@@ -25,6 +25,9 @@ namespace {
 const size_t MAX_LINE = 1 << 20;
 // How often a wait for output looks whether the engine has ended.
 const int END_CHECK_MS = 50;
+// How long the standard error of an engine that was ended may take to reach its end (a helper
+// it started outside its group may hold it open).
+const int ERROR_DRAIN_MS = 200;
 
 // The process groups of the engines running now, for the signal handler; 0 is a free slot.
 const int MAX_GROUPS = 1024;
@@ -127,21 +130,21 @@ bool TChildEngine::Start(const std::vector<std::string>& argv, std::string& erro
     }
     // Close-on-exec from the start, so that engines started by other threads never inherit
     // these ends (an inherited write end would hide this engine's end of output).
-    int in[2], out[2];
+    int in[2], out[2], errors[2] = {-1, -1};
     if (pipe2(in, O_CLOEXEC) != 0) {
         error = std::string("cannot make a pipe: ") + std::strerror(errno);
         return false;
     }
-    if (pipe2(out, O_CLOEXEC) != 0) {
+    if (pipe2(out, O_CLOEXEC) != 0 || (errorSink && pipe2(errors, O_CLOEXEC) != 0)) {
         error = std::string("cannot make a pipe: ") + std::strerror(errno);
-        close(in[0]);
-        close(in[1]);
+        for (const int fd : {in[0], in[1], out[0], out[1]}) close(fd);
         return false;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (errors[1] >= 0) posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
     // A group of its own (setpgid in the child before exec): whatever the engine starts can be
     // ended with it.
     posix_spawnattr_t attributes;
@@ -174,15 +177,19 @@ bool TChildEngine::Start(const std::vector<std::string>& argv, std::string& erro
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
+    if (errors[1] >= 0) close(errors[1]);
     if (status != 0) {
         close(in[1]);
         close(out[0]);
+        if (errors[0] >= 0) close(errors[0]);
         error = "cannot start " + argv[0] + ": " + std::strerror(status);
         return false;
     }
     pid = child;
     toEngine = in[1];
     fromEngine = out[0];
+    errorsFromEngine = errors[0];
+    errorBuffer.clear();
     return true;
 }
 
@@ -214,17 +221,21 @@ TChildEngine::TRead TChildEngine::ReadLine(std::string& line, int timeoutMs) {
         if (fromEngine < 0) return TRead::Closed;
         const int left = MillisecondsLeft(deadline);
         if (left == 0) return TRead::Timeout;
-        pollfd p{fromEngine, POLLIN, 0};
-        int ready = poll(&p, 1, std::min(left, END_CHECK_MS));
+        // The standard error is read on the way, so that an engine never waits on it.
+        pollfd p[2] = {{fromEngine, POLLIN, 0}, {errorsFromEngine, POLLIN, 0}};
+        const int ready = poll(p, errorsFromEngine >= 0 ? 2 : 1, std::min(left, END_CHECK_MS));
         if (ready < 0 && errno != EINTR) return TRead::Closed;
+        if (ready > 0 && errorsFromEngine >= 0 && p[1].revents != 0) ReadErrors();
+        bool output = ready > 0 && p[0].revents != 0;
         bool ended = false;
-        if (ready == 0 && Ended()) {
+        if (!output && ready >= 0 && Ended()) {
             // A helper the engine started may hold its output open after the engine ended.
             // What the engine wrote before it ended is still read.
-            ready = poll(&p, 1, 0);
-            ended = ready == 0;
+            pollfd q{fromEngine, POLLIN, 0};
+            output = poll(&q, 1, 0) > 0;
+            ended = !output;
         }
-        if (ready <= 0 && !ended) continue;
+        if (!output && !ended) continue;
         char chunk[4096];
         const ssize_t n = ended ? 0 : read(fromEngine, chunk, sizeof chunk);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -264,8 +275,10 @@ void TChildEngine::Reap() {
 void TChildEngine::CloseFds() {
     if (toEngine >= 0) close(toEngine);
     if (fromEngine >= 0) close(fromEngine);
-    toEngine = fromEngine = -1;
+    if (errorsFromEngine >= 0) close(errorsFromEngine);
+    toEngine = fromEngine = errorsFromEngine = -1;
     buffer.clear();
+    errorBuffer.clear();
 }
 
 void TChildEngine::Stop(int graceMs) {
@@ -282,7 +295,12 @@ void TChildEngine::Kill(int graceMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
         bool ended = Ended();
         while (!ended && MillisecondsLeft(deadline) > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // An engine that ends by itself may first have its last words to say.
+            pollfd p{errorsFromEngine, POLLIN, 0};
+            if (errorsFromEngine >= 0 && poll(&p, 1, 2) > 0)
+                ReadErrors();
+            else if (errorsFromEngine < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             ended = Ended();
         }
         // The engine is not reaped yet, so its id cannot have been given to another group. It
@@ -291,8 +309,55 @@ void TChildEngine::Kill(int graceMs) {
         Discharge(pid);
         Reap();
         if (!ended) exitText.clear();
+        DrainErrors(ERROR_DRAIN_MS);
     }
     CloseFds();
+}
+
+bool TChildEngine::ReadErrors() {
+    if (errorsFromEngine < 0) return false;
+    char chunk[4096];
+    const ssize_t n = read(errorsFromEngine, chunk, sizeof chunk);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    if (n <= 0) {
+        close(errorsFromEngine);
+        errorsFromEngine = -1;
+        if (!errorBuffer.empty()) HandOnError(std::move(errorBuffer));
+        errorBuffer.clear();
+        return false;
+    }
+    errorBuffer.append(chunk, size_t(n));
+    size_t from = 0;
+    for (size_t end = errorBuffer.find('\n'); end != std::string::npos;
+         end = errorBuffer.find('\n', from)) {
+        HandOnError(errorBuffer.substr(from, end - from));
+        from = end + 1;
+    }
+    errorBuffer.erase(0, from);
+    // A line longer than this is cut, as on the output.
+    if (errorBuffer.size() >= MAX_LINE) {
+        HandOnError(std::move(errorBuffer));
+        errorBuffer.clear();
+    }
+    return true;
+}
+
+void TChildEngine::DrainErrors(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (errorsFromEngine >= 0) {
+        pollfd p{errorsFromEngine, POLLIN, 0};
+        const int ready = poll(&p, 1, MillisecondsLeft(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || !ReadErrors()) break;
+    }
+    // What a helper holding it open has not ended yet is told as it stands.
+    if (!errorBuffer.empty()) HandOnError(std::move(errorBuffer));
+    errorBuffer.clear();
+}
+
+void TChildEngine::HandOnError(std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (errorSink) errorSink(line);
 }
 
 void EndEnginesOnSignal() {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,9 @@
 // unterminated quote.
 bool SplitCommand(std::string_view command, std::vector<std::string>& argv, std::string& error);
 
-// An engine program as a child process, its standard input and output on pipes; its standard
-// error stays the caller's. Every wait has a timeout, so a silent or stuck engine never holds
+// An engine program as a child process, its standard input and output on pipes, and its
+// standard error too when a sink for it is set (else it stays the caller's). Every wait has a
+// timeout, so a silent or stuck engine never holds
 // up its controller. The engine runs in a process group of its own, and ending it ends the
 // whole group, so that helper processes it starts never outlive it.
 class TChildEngine {
@@ -23,6 +25,13 @@ class TChildEngine {
     ~TChildEngine();
     TChildEngine(const TChildEngine&) = delete;
     TChildEngine& operator=(const TChildEngine&) = delete;
+
+    // Where the lines of the engine's standard error go, whole, one call a line (without its
+    // end; a last line without one still counts): read while a line of its output is awaited
+    // and while it is ended, never from another thread. Takes effect at the next Start.
+    void SetErrorSink(std::function<void(const std::string& line)> sink) {
+        errorSink = std::move(sink);
+    }
 
     // Starts argv[0] (looked up on PATH when it has no slash) with the given arguments.
     bool Start(const std::vector<std::string>& argv, std::string& error);
@@ -50,11 +59,20 @@ class TChildEngine {
     bool Ended() const;
     void Reap();
     void CloseFds();
+    // Reads what the standard error holds now and hands on its whole lines; at its end, the
+    // rest. False once it has ended.
+    bool ReadErrors();
+    // Reads the standard error to its end, for at most timeoutMs.
+    void DrainErrors(int timeoutMs);
+    void HandOnError(std::string line);
 
     pid_t pid = -1;
     int toEngine = -1;
     int fromEngine = -1;
+    int errorsFromEngine = -1;
     std::string buffer;
+    std::string errorBuffer;
+    std::function<void(const std::string&)> errorSink;
     std::string exitText;
 };
 

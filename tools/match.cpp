@@ -34,20 +34,6 @@ const int LATE_MARGIN_MS = 1000;
 const int QUIT_GRACE_MS = 2000;
 // Time an engine that stopped reading or writing gets to end by itself.
 const int CLOSE_GRACE_MS = 500;
-// Engine text quoted in a report is cut to this length.
-const size_t MAX_QUOTED = 40;
-
-// Text from an engine, made fit for a report line and a PDN tag.
-std::string Quoted(std::string_view text) {
-    std::string q;
-    for (size_t i = 0; i < text.size() && i < MAX_QUOTED; i++) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        q += c >= 0x20 && c < 0x7f ? char(c) : '?';
-    }
-    if (text.size() > MAX_QUOTED) q += "...";
-    return q;
-}
-
 std::string TagValue(std::string_view text) {
     std::string v;
     for (char c : text) {
@@ -84,7 +70,7 @@ class TMatch;
 // One pair of engine processes playing games one after the other.
 class TMatchWorker {
   public:
-    explicit TMatchWorker(TMatch& owner) : match(owner) {}
+    explicit TMatchWorker(TMatch& owner);
     void Run();
 
   private:
@@ -128,6 +114,8 @@ class TMatch {
     }
     bool Abandoned() const { return abandoned.load(); }
     void Finished(int number, TGameResult result);
+    // A line an engine wrote on its standard error, passed on whole and marked with the engine.
+    void EngineError(int engine, const std::string& line);
 
     const TMatchOptions& options;
     std::vector<std::string> argv[2];
@@ -158,6 +146,7 @@ class TMatch {
     int played = 0;
     TMatchScore score;
     TFaultCounts faults;
+    std::FILE* errors = nullptr;  // where the engines' standard error goes
 };
 
 bool TMatch::Prepare(std::FILE* err) {
@@ -192,6 +181,7 @@ bool TMatch::Prepare(std::FILE* err) {
 }
 
 int TMatch::Play(std::FILE* err) {
+    errors = err;
     const int workers = std::min(options.concurrency, end - first);
     std::vector<std::thread> threads(static_cast<size_t>(workers));
     std::vector<TMatchWorker*> pool;
@@ -237,6 +227,23 @@ void TMatch::Finished(int number, TGameResult result) {
     Progress();
 }
 
+void TMatch::EngineError(int engine, const std::string& line) {
+    std::string text;
+    for (const char c : line) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        // Control characters could move the cursor or end the line early.
+        text += u < 0x20 && u != '\t' ? '?' : u == 0x7f ? '?' : c;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (terminal && played > 0) {
+        std::fputs("\r\033[K", out);
+        std::fflush(out);
+    }
+    std::fprintf(errors, "engine %d stderr: %s\n", engine + 1, text.c_str());
+    std::fflush(errors);
+    if (played > 0) Progress();
+}
+
 void TMatch::WritePending() {
     for (auto it = pending.find(written); it != pending.end(); it = pending.find(written)) {
         if (pdn.is_open() && !pdnFailed) {
@@ -258,10 +265,15 @@ void TMatch::Progress() {
     std::fflush(out);
 }
 
+TMatchWorker::TMatchWorker(TMatch& owner) : match(owner) {
+    for (int e = 0; e < 2; e++)
+        engines[e].SetErrorSink([this, e](const std::string& line) { match.EngineError(e, line); });
+}
+
 void TMatchWorker::Run() {
     match.WaitForStart();
     for (int g = match.TakeGame(); g >= 0; g = match.TakeGame()) {
-        const TOpening& opening = match.openings[size_t(g / 2) % match.openings.size()];
+        const TOpening& opening = match.openings[GameOpening(g, match.openings.size())];
         TGameResult result = Play(g, opening);
         if (result.reason.empty()) break;  // abandoned
         match.Finished(g, std::move(result));
@@ -364,19 +376,11 @@ TGameResult TMatchWorker::Play(int number, const TOpening& opening) {
         const TPosition& position = referee.Position();
         const TPlayer side = position.Turn;
         const int mover = side == BLACK ? blackEngine : 1 - blackEngine;
-        switch (referee.Ending()) {
-            case TGameEnd::NoMove:
-                result.winner = 1 - mover;
-                result.reason = std::string(SideName(side)) + " has no move";
-                continue;
-            case TGameEnd::Repetition:
-                result.reason = "the same position for the third time";
-                continue;
-            case TGameEnd::FortyMoves:
-                result.reason = "forty moves each without a man move or a capture";
-                continue;
-            case TGameEnd::None:
-                break;
+        if (referee.Ending() != TGameEnd::None) {
+            // A side without a move has lost; every other end by the rules is a draw.
+            if (referee.Ending() == TGameEnd::NoMove) result.winner = 1 - mover;
+            result.reason = EndingText(referee.Ending(), side);
+            continue;
         }
         std::string move, detail;
         const TFault fault = AskMove(mover, referee, start, move, detail);
@@ -421,9 +425,9 @@ std::string TMatchWorker::Pdn(int number, const TReferee& referee, int blackEngi
         if (line.compare(0, 5, "[FEN ") == 0) fen = line + "\n";
         at = end + 1;
     }
-    // The result is Black's points first.
-    const int blackWinner = result.winner < 0 ? -1 : (result.winner == blackEngine ? 1 : 0);
-    const char* pdnResult = blackWinner < 0 ? "1/2-1/2" : blackWinner == 1 ? "1-0" : "0-1";
+    const char* pdnResult = ResultText(result.winner < 0              ? TOutcome::Draw
+                                       : result.winner == blackEngine ? TOutcome::BlackWins
+                                                                      : TOutcome::WhiteWins);
     const size_t star = body.rfind('*');
     if (star != std::string::npos) body.replace(star, 1, pdnResult);
 
@@ -464,7 +468,13 @@ namespace {
 const char* const MATCH_USAGE =
     "usage: quorl-engine match --engine \"CMD ...\" --engine \"CMD ...\" --games N --movetime MS\n"
     "                          [--openings FILE] [--concurrency K] [--pgn OUT.pdn] [--shard K/N]\n"
-    "       quorl-engine match merge FILE.pdn ... [--pgn OUT.pdn]\n";
+    "       quorl-engine match merge FILE.pdn ... [--openings FILE] [--pgn OUT.pdn]\n";
+
+const char* const MATCH_NOTES =
+    "\n"
+    "The report, each engine's faults and the score, goes to standard output. What an engine\n"
+    "writes on its standard error goes to the runner's, a whole line at a time, each marked\n"
+    "with its engine: \"engine 1 stderr: ...\".\n";
 
 }  // namespace
 
@@ -472,6 +482,7 @@ int MatchCommand(int argc, const char* const* argv) {
     if (argc > 0 && std::string_view(argv[0]) == "merge") return MergeCommand(argc - 1, argv + 1);
     if (argc == 1 && std::string_view(argv[0]) == "--help") {
         std::fputs(MATCH_USAGE, stdout);
+        std::fputs(MATCH_NOTES, stdout);
         return 0;
     }
     TMatchOptions options;

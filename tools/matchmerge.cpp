@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "match.h"
+#include "matchcheck.h"
 #include "matchscore.h"
+#include "openings.h"
 #include "pdn.h"
-#include "record/game.h"
 #include "record/safewrite.h"
 #include "referee.h"
 #include "text.h"
@@ -24,6 +25,7 @@ struct TShardGame {
     // Shard K/N of a match of the given games; 0 in a run of the whole list.
     int shard = 0, shards = 0, games = 0;
     std::string text;  // the game less its Shard and Games tags
+    TPdnGame pdn;      // as the PDN reader read it, its moves replayed
 };
 
 // A tag pair as the runner writes it, one a line: [Name "value"], \ before " and \.
@@ -94,10 +96,9 @@ const std::string& EngineCommand(const TShardGame& game, int engine) {
 bool ReadGame(const std::string& text, TShardGame& game, std::string& error) {
     {
         std::istringstream in(text);
-        Game record;
         std::string why;
         std::lock_guard<std::mutex> lock(RulesLock());
-        if (!ReadPdn(in, record, why)) {
+        if (!ReadPdn(in, game.pdn, why)) {
             error = why;
             return false;
         }
@@ -167,8 +168,8 @@ bool ReadFile(const std::string& path, std::string& text, std::string& error) {
 
 }  // namespace
 
-int MergeMatch(const std::vector<std::string>& files, const std::string& pdnPath, std::FILE* out,
-               std::FILE* err) {
+int MergeMatch(const std::vector<std::string>& files, const std::string& openingsPath,
+               const std::string& pdnPath, std::FILE* out, std::FILE* err) {
     auto fail = [err](const std::string& why) {
         std::fprintf(err, "match merge: %s\n", why.c_str());
         return 1;
@@ -177,6 +178,14 @@ int MergeMatch(const std::vector<std::string>& files, const std::string& pdnPath
         std::error_code ec;
         if (!pdnPath.empty() && std::filesystem::equivalent(file, pdnPath, ec))
             return fail(pdnPath + ": the merged games would overwrite a shard's file");
+    }
+    // The openings the match was played from, as the runner reads them.
+    std::vector<TOpening> openings;
+    if (openingsPath.empty()) {
+        openings = ThreePlyOpenings();
+    } else {
+        std::string error;
+        if (!LoadOpenings(openingsPath, openings, error)) return fail(error);
     }
     std::vector<TShardGame> all;
     for (const std::string& file : files) {
@@ -187,6 +196,7 @@ int MergeMatch(const std::vector<std::string>& files, const std::string& pdnPath
             TShardGame game;
             game.where = file + ": game " + std::to_string(n + 1);
             if (!ReadGame(texts[n], game, error)) return fail(game.where + ": " + error);
+            game.where += " (round " + std::to_string(game.round) + ")";
             if (pdnPath.empty()) game.text.clear();
             all.push_back(std::move(game));
         }
@@ -234,22 +244,24 @@ int MergeMatch(const std::vector<std::string>& files, const std::string& pdnPath
     TMatchScore score;
     TFaultCounts faults;
     std::string merged;
+    // Each game counts as its replay shows it, or the merge counts nothing.
     for (const auto& [round, game] : byRound) {
-        const int blackEngine = (round - 1) % 2;
-        const int winner = game->result == "1-0"   ? blackEngine
-                           : game->result == "0-1" ? 1 - blackEngine
-                                                   : -1;
-        (winner == 0 ? score.wins : winner == 1 ? score.losses : score.draws)++;
-        TPlayer side = BLACK;
-        TFault fault = TFault::None;
-        if (!ReadTermination(game->termination, side, fault))
-            return fail(game->where + ": a fault its Termination tag does not name");
-        if (fault != TFault::None) {
-            const int faulty = side == BLACK ? blackEngine : 1 - blackEngine;
-            if (winner != 1 - faulty)
-                return fail(game->where + ": its Result does not fit its Termination");
-            faults.Add(faulty, fault);
+        TCheckedGame checked;
+        const std::string why = CheckMatchGame(game->pdn, round, openings, checked);
+        if (!why.empty()) {
+            std::string hint;
+            if (checked.otherOpening && openingsPath.empty())
+                hint = "; a match played with --openings is merged with the same --openings";
+            return fail(game->where + ": " + why + hint);
         }
+        const int blackEngine = (round - 1) % 2;
+        const int winner = checked.outcome == TOutcome::BlackWins   ? blackEngine
+                           : checked.outcome == TOutcome::WhiteWins ? 1 - blackEngine
+                                                                    : -1;
+        (winner == 0 ? score.wins : winner == 1 ? score.losses : score.draws)++;
+        if (checked.fault.fault != TFault::None)
+            faults.Add(checked.fault.side == BLACK ? blackEngine : 1 - blackEngine,
+                       checked.fault.fault);
         if (!pdnPath.empty()) merged += game->text + "\n";
     }
     std::string error;
@@ -259,22 +271,31 @@ int MergeMatch(const std::vector<std::string>& files, const std::string& pdnPath
 }
 
 int MergeCommand(int argc, const char* const* argv) {
-    const char* usage = "usage: quorl-engine match merge FILE.pdn ... [--pgn OUT.pdn]\n";
+    const char* usage =
+        "usage: quorl-engine match merge FILE.pdn ... [--openings FILE] [--pgn OUT.pdn]\n";
     if (argc == 1 && std::string_view(argv[0]) == "--help") {
         std::fputs(usage, stdout);
+        std::fputs(
+            "\n"
+            "Every game is replayed: it must start from the opening its round was given,\n"
+            "of the --openings file the match was played with (else every three-ply\n"
+            "start), and end as its Result and Termination say. One game that does not\n"
+            "refuses the whole merge, and nothing is written.\n",
+            stdout);
         return 0;
     }
     std::vector<std::string> files;
-    std::string pdnPath;
+    std::string pdnPath, openingsPath;
     for (int i = 0; i < argc; i++) {
         const std::string_view word = argv[i];
-        if (word == "--pgn" && i + 1 < argc) {
-            pdnPath = argv[++i];
+        const bool valued = word == "--pgn" || word == "--openings";
+        if (valued && i + 1 < argc) {
+            (word == "--pgn" ? pdnPath : openingsPath) = argv[++i];
         } else if (word.substr(0, 2) == "--") {
-            std::fprintf(
-                stderr, "match merge: %s\n",
-                (word == "--pgn" ? "--pgn needs a value" : "unknown option " + std::string(word))
-                    .c_str());
+            std::fprintf(stderr, "match merge: %s\n",
+                         (valued ? std::string(word) + " needs a value"
+                                 : "unknown option " + std::string(word))
+                             .c_str());
             files.clear();
             break;
         } else {
@@ -285,5 +306,5 @@ int MergeCommand(int argc, const char* const* argv) {
         std::fputs(usage, stderr);
         return 2;
     }
-    return MergeMatch(files, pdnPath, stdout, stderr);
+    return MergeMatch(files, openingsPath, pdnPath, stdout, stderr);
 }

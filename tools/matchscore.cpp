@@ -1,5 +1,6 @@
 #include "matchscore.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,19 +17,22 @@ double Elo(double p) {
     return std::fabs(elo) < 0.05 ? 0.0 : elo;
 }
 
-// How the runner words each fault after "Black's engine " or "White's engine ".
 // How the runner words each fault after "Black's engine " or "White's engine ": "ended
-// (signal 6)", "ended before the game", "gave no move in 1100 ms" and so on.
+// (signal 6)", "ended before the game", "gave no move in 1100 ms" and so on; the longer of two
+// that start alike comes first.
 const struct {
     std::string_view start;
     TFault fault;
+    bool beforeGame;
+    bool quotesMove;
 } FAULT_TEXTS[] = {
-    {"ended", TFault::Crash},
-    {"closed its pipes", TFault::Crash},
-    {"did not answer isready", TFault::Hang},
-    {"gave no move", TFault::Hang},
-    {"gave an illegal move", TFault::Illegal},
-    {"gave an ambiguous move", TFault::Illegal},
+    {"ended before the game", TFault::Crash, true, false},
+    {"ended", TFault::Crash, false, false},
+    {"closed its pipes", TFault::Crash, false, false},
+    {"did not answer isready", TFault::Hang, true, false},
+    {"gave no move", TFault::Hang, false, false},
+    {"gave an illegal move", TFault::Illegal, false, true},
+    {"gave an ambiguous move", TFault::Illegal, false, true},
 };
 
 }  // namespace
@@ -53,16 +57,40 @@ std::string ScoreLine(const TMatchScore& score) {
     return line + " ±" + Percent((Elo(high) - Elo(low)) / 2);
 }
 
-bool ReadTermination(std::string_view termination, TPlayer& side, TFault& fault) {
-    fault = TFault::None;
+std::string Quoted(std::string_view text) {
+    std::string q;
+    for (size_t i = 0; i < text.size() && i < MAX_QUOTED; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        q += c >= 0x20 && c < 0x7f ? char(c) : '?';
+    }
+    if (text.size() > MAX_QUOTED) q += "...";
+    return q;
+}
+
+const char* ResultText(TOutcome outcome) {
+    return outcome == TOutcome::BlackWins   ? "1-0"
+           : outcome == TOutcome::WhiteWins ? "0-1"
+                                            : "1/2-1/2";
+}
+
+bool ReadTermination(std::string_view termination, TFaultEnding& ending) {
+    ending = TFaultEnding();
     for (const TPlayer s : {BLACK, WHITE}) {
         const std::string who = std::string(s == BLACK ? "Black" : "White") + "'s engine ";
         if (termination.substr(0, who.size()) != who) continue;
-        side = s;
+        ending.side = s;
         const std::string_view what = termination.substr(who.size());
         for (const auto& f : FAULT_TEXTS) {
             if (what.substr(0, f.start.size()) != f.start) continue;
-            fault = f.fault;
+            ending.fault = f.fault;
+            ending.beforeGame = f.beforeGame;
+            ending.quotesMove = f.quotesMove;
+            ending.ambiguous = f.quotesMove && f.start.find("ambiguous") != std::string_view::npos;
+            // The quoted move follows a blank; an empty move leaves none.
+            if (f.quotesMove) {
+                ending.move = what.substr(std::min(what.size(), f.start.size() + 1));
+                ending.moveCut = ending.move.size() > MAX_QUOTED;
+            }
             return true;
         }
         return false;

@@ -109,6 +109,10 @@ bool ReadPdnGames(const std::string& text, std::vector<TOpening>& openings, std:
 
 }  // namespace
 
+size_t GameOpening(int game, size_t count) {
+    return size_t(game / 2) % count;
+}
+
 std::vector<TOpening> ThreePlyOpenings() {
     std::lock_guard<std::mutex> lock(RulesLock());
     std::vector<TOpening> openings;

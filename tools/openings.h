@@ -12,6 +12,11 @@ struct TOpening {
     std::vector<std::string> moves;
 };
 
+// The opening that game `game` of a match (from 0) starts from, of `count`: each is played
+// twice, once with either colour, then the next, the list taken again from its start when the
+// games outnumber it.
+size_t GameOpening(int game, size_t count);
+
 // Every distinct position three plies from the starting position, each with the first line of
 // play that reaches it, in the move generator's order.
 std::vector<TOpening> ThreePlyOpenings();

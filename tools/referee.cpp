@@ -69,6 +69,20 @@ void TReferee::Judge() {
                                                                        : TGameEnd::None;
 }
 
+std::string EndingText(TGameEnd ending, TPlayer side) {
+    switch (ending) {
+        case TGameEnd::NoMove:
+            return std::string(side == BLACK ? "Black" : "White") + " has no move";
+        case TGameEnd::Repetition:
+            return "the same position for the third time";
+        case TGameEnd::FortyMoves:
+            return "forty moves each without a man move or a capture";
+        case TGameEnd::None:
+            break;
+    }
+    return "";
+}
+
 std::vector<std::string> TReferee::MoveTexts() const {
     std::vector<std::string> texts;
     for (const TMove& m : moves) texts.push_back(FullMoveText(m.data()));

@@ -25,6 +25,10 @@ enum class TGameEnd {
 // Plies without a man move or a capture after which the game is drawn.
 const int QUIET_PLIES_TO_DRAW = 80;
 
+// How a game the rules ended is told (a match's Termination tag), side being the side to move
+// at the end: "White has no move", "the same position for the third time", ...; empty for None.
+std::string EndingText(TGameEnd ending, TPlayer side);
+
 // Keeps a game by the rules: plays moves given as text only when they are legal, and says when
 // the game is over. Safe to use from several threads, one referee per thread.
 class TReferee {

@@ -62,12 +62,15 @@ plain --name "$name"
 is_count "$shards" || usage "--shards needs a number from 1"
 is_count "$cores" || usage "--cores needs a number from 1"
 [ ${#match[@]} -gt 0 ] || usage "the match options are needed after --"
-games= concurrency=
+games= concurrency= openings=()
 for ((i = 0; i < ${#match[@]}; i++)); do
     case ${match[i]} in
     --shard | --pgn) usage "${match[i]} is set by this script" ;;
     --games) games=${match[i + 1]:-} ;;
     --concurrency) concurrency=${match[i + 1]:-} ;;
+    # The merge replays the games from the same openings; it runs in $dir, the shards here.
+    --openings) openings=(--openings "${match[i + 1]:-}")
+        [[ ${openings[1]} == /* ]] || openings[1]=$PWD/${openings[1]} ;;
     esac
 done
 is_count "$games" || usage "the match options need --games N"
@@ -93,7 +96,7 @@ set -eu
 cd $(q "$dir")
 files=()
 for ((k = 1; k <= $shards; k++)); do files+=("shard-\$k.pdn"); done
-$(q "$binary") match merge "\${files[@]}" --pgn games.pdn >score.txt.part
+$(q "$binary") match merge "\${files[@]}" ${openings[@]+$(q "${openings[@]}")} --pgn games.pdn >score.txt.part
 mv score.txt.part score.txt
 cat score.txt
 JOB

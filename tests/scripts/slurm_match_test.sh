@@ -87,6 +87,16 @@ for expected in "--partition p1 --job-name m --array 1-3 --cpus-per-task 4" \
 done
 grep -q -- "--concurrency 2 --shard" "$work/shared/shard.sh" || fail "4 cores do not give 2 games at once"
 
+# Openings given relative to the folder the script runs in: the merge, which runs in the shared
+# folder, replays the games from the same file.
+mkdir "$work/op"
+printf 'B:W18:B15\nB:WK29:BK4\n' >"$work/op/openings.txt"
+printed=$(cd "$work/op" && "$submit" --dir shared --shards 2 --binary "$engine" -- \
+    --engine "$standin" --engine "$standin first" --games 4 --movetime 10 --openings openings.txt 2>&1) ||
+    fail "submit-match with --openings failed: $printed"
+grep -q '^score 1-2-1 ' "$work/op/shared/score.txt" 2>/dev/null ||
+    fail "no score from --openings: $(cat "$work/op/shared/logs/merge.out" 2>&1)"
+
 # A shard that fails: the merge never runs.
 rm -f "$work/calls" "$work/ended" "$work/last"
 "$submit" --dir "$work/failed" --shards 2 --binary "$engine" -- --engine /nonexistent/engine \

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -19,7 +20,10 @@
 #include <vector>
 
 #include "child_engine.h"
+#include "fen.h"
 #include "matchmerge.h"
+#include "movegen.h"
+#include "movetext.h"
 #include "openings.h"
 #include "pdn.h"
 #include "record/game.h"
@@ -77,14 +81,20 @@ TRun RunToEnd(TMatchOptions options) {
     return run;
 }
 
-// The merge's report, status and error text, and with writeGames the games it wrote.
-TRun MergeToEnd(const std::vector<std::string>& files, bool writeGames) {
+// What stands in the merge's output file before it runs.
+const std::string OLD_MERGED = "[Event \"an older merge\"]\n*\n";
+
+// The merge's report, status and error text, and with writeGames the games it wrote (or
+// OLD_MERGED where it wrote none).
+TRun MergeToEnd(const std::vector<std::string>& files, bool writeGames,
+                const std::string& openings = "") {
     const std::string outPath = TempPath("merge_out"), errPath = TempPath("merge_err");
     const std::string pdnPath = writeGames ? TempPath("merged.pdn") : "";
+    if (writeGames) WriteFile(pdnPath, OLD_MERGED);
     std::FILE* out = std::fopen(outPath.c_str(), "w");
     std::FILE* err = std::fopen(errPath.c_str(), "w");
     TRun run;
-    run.status = MergeMatch(files, pdnPath, out, err);
+    run.status = MergeMatch(files, openings, pdnPath, out, err);
     std::fclose(out);
     std::fclose(err);
     run.out = ReadAll(outPath);
@@ -416,6 +426,89 @@ TEST(Match, BadOpeningsFileOrEngineCommandStopsBeforeAnyGame) {
     std::remove(path.c_str());
 }
 
+// The lines of a text, each without its end.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// What engines write on their standard error reaches the runner's a whole line at a time,
+// marked with the engine, a control character made harmless, and the report stays apart.
+TEST(Match, EngineStandardErrorComesInWholeLinesMarkedWithTheEngine) {
+    const std::regex report(
+        "engine 1: crashes [0-9]+, hangs [0-9]+, illegal moves [0-9]+\n"
+        "engine 2: crashes [0-9]+, hangs [0-9]+, illegal moves [0-9]+\n"
+        "score [^\n]*\n");
+    const struct {
+        const char* first;
+        const char* second;
+        std::vector<std::string> lines;  // of the standard error, in order
+    } cases[] = {
+        // Its start-up line comes in two writes; its last words have no line end.
+        {"first talk",
+         "first",
+         {"engine 1 stderr: standin starting", "engine 1 stderr: ready ?[1m",
+          "engine 1 stderr: ready ?[1m", "engine 1 stderr: standin first ends"}},
+        // A fresh process for each game it loses by a crash, each heard to its end.
+        {"first",
+         "crash talk",
+         {"engine 2 stderr: standin starting", "engine 2 stderr: ready ?[1m",
+          "engine 2 stderr: standin crash ends", "engine 2 stderr: standin starting",
+          "engine 2 stderr: ready ?[1m", "engine 2 stderr: standin crash ends"}},
+        {"first", "first", {}},
+    };
+    for (const auto& c : cases) {
+        TMatchOptions options;
+        options.engines[0] = STANDIN + " " + c.first;
+        options.engines[1] = STANDIN + " " + c.second;
+        options.games = 2;
+        options.moveTime = 10;
+        const TRun run = RunToEnd(options);
+        EXPECT_EQ(run.status, 0) << c.first << " / " << c.second << ": " << run.err;
+        EXPECT_TRUE(std::regex_match(run.out, report)) << run.out;
+        EXPECT_EQ(Lines(run.err), c.lines) << c.first << " / " << c.second;
+    }
+
+    // The program with its output and its error on one file, two games at once from engines
+    // that both talk: every line is a report line or one engine's line, whole.
+    const std::string both = TempPath("both");
+    const std::string engine = STANDIN + " first talk";
+    std::vector<std::string> args = {
+        ENGINE, "match",      "--engine", engine,  "--engine",  engine,          "--games",
+        "4",    "--movetime", "10",       "--pgn", "/dev/null", "--concurrency", "2"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, both.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, ENGINE.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string text = ReadAll(both);
+    std::remove(both.c_str());
+    const std::regex marked(
+        "engine [12] stderr: (standin starting|ready \\?\\[1m|standin first ends)");
+    std::string reportLines;
+    int starts = 0;
+    for (const std::string& line : Lines(text)) {
+        if (line.compare(0, 7, "engine ") == 0 && line.find(" stderr: ") != std::string::npos) {
+            EXPECT_TRUE(std::regex_match(line, marked)) << line;
+            starts += line.find("starting") != std::string::npos;
+        } else {
+            reportLines += line + "\n";
+        }
+    }
+    EXPECT_TRUE(std::regex_match(reportLines, report)) << text;
+    EXPECT_EQ(starts, 4) << text;  // two engines for each of two games at once
+}
+
 // True once the process has ended; a zombie waiting for its parent has ended.
 bool ProcessEnded(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -626,7 +719,7 @@ TEST(MatchShards, MergeRefusesFilesThatAreNotOneWholeMatch) {
         {edited(STANDIN + " first", STANDIN + " silent"), "other engines than in"},
         {edited("[Result \"", "[Result \"*"), "no Result tag"},
         {edited("[Termination \"", "[Termination \"White's engine exploded; "),
-         "a fault its Termination tag does not name"},
+         "names a fault the runner never writes"},
         {edited("1. ", "1. 1-5 "), "game 1: move 1"},
         {"[Event \"x\"]\n\n*\n", "no Round tag"},
     };
@@ -651,7 +744,7 @@ TEST(MatchShards, MergeRefusesFilesThatAreNotOneWholeMatch) {
     text.replace(text.find("[Result \"1-0\"]"), 14, "[Result \"0-1\"]");
     WriteFile(other, text);
     TRun run = MergeToEnd({other}, false);
-    EXPECT_NE(run.err.find("its Result does not fit its Termination"), std::string::npos)
+    EXPECT_NE(run.err.find("its Result 0-1 does not fit how it ended"), std::string::npos)
         << run.err;
     // Nothing to merge, and merged games never overwrite a shard's file.
     WriteFile(other, "");
@@ -659,10 +752,243 @@ TEST(MatchShards, MergeRefusesFilesThatAreNotOneWholeMatch) {
     EXPECT_NE(run.err.find("no games in the files"), std::string::npos) << run.err;
     std::FILE* sink = std::fopen("/dev/null", "w");
     const std::string before = ReadAll(files[0]);
-    EXPECT_EQ(MergeMatch(files, files[0], sink, sink), 1);
+    EXPECT_EQ(MergeMatch(files, "", files[0], sink, sink), 1);
     std::fclose(sink);
     EXPECT_EQ(ReadAll(files[0]), before);
     std::remove(other.c_str());
+    for (const std::string& f : files) std::remove(f.c_str());
+}
+
+// The game of a PDN text whose Round tag is round, edited; the other games as they were.
+std::string EditRound(const std::string& pdn, int round,
+                      const std::function<std::string(const std::string&)>& edit) {
+    const size_t at = pdn.find("[Round \"" + std::to_string(round) + "\"]");
+    EXPECT_NE(at, std::string::npos) << "round " << round;
+    if (at == std::string::npos) return pdn;
+    const size_t begin = pdn.rfind("[Event ", at);
+    const size_t next = pdn.find("\n[Event ", at);
+    const size_t end = next == std::string::npos ? pdn.size() : next + 1;
+    return pdn.substr(0, begin) + edit(pdn.substr(begin, end - begin)) + pdn.substr(end);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string WithTag(const std::string& game, const std::string& name, const std::string& value) {
+    const std::vector<std::string> old = Tag(game, name);
+    if (old.empty()) return Replaced(game, "\n\n", "\n[" + name + " \"" + value + "\"]\n\n");
+    return Replaced(game, "[" + name + " \"" + old[0] + "\"]", "[" + name + " \"" + value + "\"]");
+}
+
+// The result changed in both places, the tag and after the moves.
+std::string WithResult(const std::string& game, const std::string& result) {
+    const std::string old = Tag(game, "Result").at(0);
+    std::string text = WithTag(game, "Result", result);
+    const size_t at = text.rfind(old);
+    if (at != std::string::npos) text.replace(at, old.size(), result);
+    return text;
+}
+
+TPdnGame Parsed(const std::string& game) {
+    std::istringstream in(game);
+    TPdnGame parsed;
+    std::string error;
+    EXPECT_TRUE(ReadPdn(in, parsed, error)) << error;
+    return parsed;
+}
+
+// The position after the first count moves.
+TPosition PositionAfter(const TPdnGame& game, size_t count) {
+    TPosition position;
+    position.Set(game.initialBoard, game.initialSide);
+    for (size_t i = 0; i < count; i++) position.Play(game.moves[i].data());
+    return position;
+}
+
+// The game with its moves from..to only (to -1: half of them), numbered afresh, starting from
+// where they were played; its result after them as it was.
+std::string Played(const std::string& game, size_t from, int to) {
+    const TPdnGame parsed = Parsed(game);
+    const size_t end = to < 0 ? parsed.moves.size() / 2 : size_t(to);
+    const TPosition start = PositionAfter(parsed, from);
+    std::string tags = game.substr(0, game.find("\n\n") + 2);
+    if (from > 0) tags = WithTag(tags, "FEN", FormatFen(start));
+    std::string moves;
+    TPlayer side = start.Turn;
+    for (size_t i = from, number = 1; i < end && i < parsed.moves.size(); i++) {
+        if (side == BLACK || i == from)
+            moves += std::to_string(number) + (side == BLACK ? ". " : "... ");
+        moves += FullMoveText(parsed.moves[i].data()) + " ";
+        if (side == WHITE) number++;
+        side = Other(side);
+    }
+    return tags + moves + Tag(game, "Result").at(0) + "\n\n";
+}
+std::string CutTo(const std::string& game, int count) {
+    return Played(game, 0, count);
+}
+
+// The side to move after the first count moves, and a legal move there.
+TPlayer SideAfter(const std::string& game, int count) {
+    const TPdnGame parsed = Parsed(game);
+    return count % 2 == 0 ? parsed.initialSide : Other(parsed.initialSide);
+}
+std::string LegalMoveAfter(const std::string& game, size_t count) {
+    TPosition position = PositionAfter(Parsed(game), count);
+    TMoveList list;
+    TMoveGenerator.MakeMoveList(position.Board, position.Turn, &list);
+    EXPECT_GT(list.NumMoves, 0);
+    return list.NumMoves > 0 ? FullMoveText(list.Moves[0]) : "";
+}
+size_t MovesOf(const std::string& game) {
+    return Parsed(game).moves.size();
+}
+
+std::string Engine(TPlayer side) {
+    return std::string(side == BLACK ? "Black" : "White") + "'s engine ";
+}
+std::string WinOf(TPlayer side) {
+    return side == BLACK ? "1-0" : "0-1";
+}
+
+// Games whose tags claim what their moves do not bear out are refused, naming the file and the
+// round, with nothing counted or written; the same games untouched merge as one run.
+TEST(MatchShards, MergeRefusesGamesTheirReplayDoesNotBearOut) {
+    // Round 1 and 2: Black runs out of moves; 3 and 4: Black takes White's last man in one move;
+    // 5 and 6: two kings until the same position comes round a third time.
+    const std::string openings = TempPath("forgery_openings.txt");
+    WriteFile(openings,
+              "B:W21-32:B1-12 12-16 24-20 16-19\n"
+              "B:W18:B15\n"
+              "B:WK29:BK4\n");
+    TMatchOptions options;
+    options.engines[0] = STANDIN;
+    options.engines[1] = STANDIN + " first";
+    options.games = 6;
+    options.moveTime = 10;
+    options.openings = openings;
+    const TRun whole = RunToEnd(options);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_EQ(
+        Tag(whole.pdn, "Termination"),
+        (std::vector<std::string>{"Black has no move", "Black has no move", "White has no move",
+                                  "White has no move", "the same position for the third time",
+                                  "the same position for the third time"}));
+    const std::vector<std::string> files = PlayShards(options, 3);  // rounds 1-2, 3-4, 5-6
+
+    // Untouched, with the openings they were played from: one run of the whole list.
+    TRun merged = MergeToEnd(files, true, openings);
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.out, whole.out);
+    EXPECT_EQ(WithoutDates(merged.pdn), WithoutDates(whole.pdn));
+    // Without them every three-ply start is taken, which these games do not play.
+    merged = MergeToEnd(files, true);
+    EXPECT_EQ(merged.status, 1);
+    EXPECT_NE(merged.err.find(files[1] +
+                              ": game 1 (round 3): it starts from B:W18:B15, not from opening 2 of "
+                              "the match's 216 (12-16 24-20 11-15 from the start); a match played "
+                              "with --openings is merged with the same --openings"),
+              std::string::npos)
+        << merged.err;
+
+    const std::string shard1 = ReadAll(files[0]);
+    const std::string round1 = shard1.substr(0, shard1.find("\n[Event ") + 1);
+    const size_t half = MovesOf(round1) / 2;
+    const TPlayer halfSide = SideAfter(round1, int(half));
+    const struct {
+        const char* what;
+        int shard, round;
+        std::function<std::string(const std::string&)> edit;
+        std::string error;
+    } cases[] = {
+        {"a draw edited to a win", 3, 5, [](auto g) { return WithResult(g, "1-0"); },
+         "its Result 1-0 does not fit how it ended (the same position for the third time): "
+         "1/2-1/2"},
+        {"a loss turned into a win", 1, 1, [](auto g) { return WithResult(g, "1-0"); },
+         "its Result 1-0 does not fit how it ended (Black has no move): 0-1"},
+        {"cut to half its moves, still Black has no move", 1, 1,
+         [](auto g) { return CutTo(g, -1); },
+         "its Termination is \"Black has no move\", but the game goes on after its last move, " +
+             std::string(halfSide == BLACK ? "Black" : "White") + " to move"},
+        {"a draw whose Termination says an engine was killed", 3, 5,
+         [&](auto g) {
+             const TPlayer side = SideAfter(g, int(MovesOf(g)));
+             return WithResult(WithTag(g, "Termination", Engine(side) + "ended (signal 9)"),
+                               WinOf(Other(side)));
+         },
+         "ended (signal 9)\", but the game ended by the rules: the same position for the third "
+         "time"},
+        {"a loss whose Termination says the winner's engine was killed", 1, 1,
+         [](auto g) { return WithTag(g, "Termination", "Black's engine ended (signal 9)"); },
+         "its Termination is \"Black's engine ended (signal 9)\", but the game ended by the rules: "
+         "Black has no move"},
+        {"another start", 2, 3, [](auto g) { return WithTag(g, "FEN", "B:W18,32:B15"); },
+         "it starts from B:W18,32:B15, not from opening 2 of the match's 3 (B:W18:B15)"},
+        // The same game, its opening played before the start it gives.
+        {"a start after the opening's moves", 1, 2, [](auto g) { return Played(g, 3, 1000); },
+         "it starts from W:W20,21,22,23,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,11,19, not "
+         "from opening 1 of the match's 3 (12-16 24-20 16-19 from the start)"},
+        // The cut game handed to the engine that was to move: only where it stops.
+        {"a fault of the side not to move", 1, 1,
+         [&](auto g) {
+             return WithResult(
+                 WithTag(CutTo(g, -1), "Termination", Engine(Other(halfSide)) + "ended (signal 9)"),
+                 WinOf(halfSide));
+         },
+         "ended (signal 9)\", but " + std::string(halfSide == BLACK ? "Black" : "White") +
+             " was to move at the end"},
+        {"a fault before the game after moves were played", 1, 1,
+         [&](auto g) {
+             return WithResult(
+                 WithTag(CutTo(g, -1), "Termination", Engine(halfSide) + "ended before the game"),
+                 WinOf(Other(halfSide)));
+         },
+         "failed before the game, but " + std::to_string(half - 3) + " moves follow the opening"},
+        {"an illegal move that is legal", 1, 1,
+         [&](auto g) {
+             return WithResult(
+                 WithTag(CutTo(g, -1), "Termination",
+                         Engine(halfSide) + "gave an illegal move " + LegalMoveAfter(g, half)),
+                 WinOf(Other(halfSide)));
+         },
+         "that is a legal move at the end"},
+        {"a game that stops inside its opening", 1, 2,
+         [](auto g) {
+             return WithResult(
+                 WithTag(CutTo(g, 1), "Termination", "White's engine ended (signal 9)"), "1-0");
+         },
+         "it stops within opening 1 of the match's 3"},
+        {"moves after the draw", 3, 5,
+         [&](auto g) {
+             const std::string next = LegalMoveAfter(g, MovesOf(g));
+             return Replaced(g, " 1/2-1/2\n", " " + next + " 1/2-1/2\n");
+         },
+         " is played after the game ended (the same position for the third time)"},
+        {"the result after the moves edited alone", 3, 5,
+         [](auto g) { return Replaced(g, " 1/2-1/2\n", " 1-0\n"); },
+         "its moves end with 1-0, but its Result tag is 1/2-1/2"},
+    };
+    const std::string forged = TempPath("forged.pdn");
+    for (const auto& c : cases) {
+        std::vector<std::string> inputs = files;
+        inputs[size_t(c.shard - 1)] = forged;
+        WriteFile(forged, EditRound(ReadAll(files[size_t(c.shard - 1)]), c.round, c.edit));
+        const TRun run = MergeToEnd(inputs, true, openings);
+        EXPECT_EQ(run.status, 1) << c.what;
+        const std::string where = forged + ": game " + std::to_string(2 - c.round % 2) +
+                                  " (round " + std::to_string(c.round) + "): ";
+        EXPECT_NE(run.err.find("match merge: " + where), std::string::npos)
+            << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_EQ(run.out, "") << c.what;
+        EXPECT_EQ(run.pdn, OLD_MERGED) << c.what;
+    }
+    std::remove(forged.c_str());
+    std::remove(openings.c_str());
     for (const std::string& f : files) std::remove(f.c_str());
 }
 

@@ -7,6 +7,9 @@
 //   illegal  answers a move that is not legal (a Black man onto its own man)
 //   garbage  answers a move that is not move text at all
 //   silent   never answers go
+// A second argument "talk" has it write on its standard error as well: a line in two parts at
+// start-up, a line with an escape character at each isready, and words without a line end
+// before it ends, by quit or by its fault.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,16 +59,30 @@ bool SetPosition(const std::string& line, TPosition& position) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "first";
+    const bool talk = argc > 2 && std::strcmp(argv[2], "talk") == 0;
+    if (talk) {
+        std::fputs("standin sta", stderr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::fputs("rting\n", stderr);
+    }
+    auto lastWords = [&]() {
+        if (talk) std::fputs(("standin " + mode + " ends").c_str(), stderr);
+    };
     TPosition position;
     StartPosition(position);
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (line == "quit") return 0;
+        if (line == "quit") {
+            lastWords();
+            return 0;
+        }
         if (line == "isready") {
+            if (talk) std::fputs("ready \x1b[1m\n", stderr);
             std::printf("readyok\n");
         } else if (line.rfind("position ", 0) == 0) {
             if (!SetPosition(line, position)) std::printf("error bad position\n");
         } else if (line.rfind("go", 0) == 0) {
+            if (mode == "crash" || mode == "exit") lastWords();
             if (mode == "crash") std::abort();
             if (mode == "exit") return 3;
             if (mode == "close") {
