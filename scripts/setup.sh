@@ -28,14 +28,23 @@ ensure_packages() {
     fi
 }
 
-# build_tree DIR [cmake options...]: configure once, then build incrementally.
+# The options of build/, the same for ./run and ./test: a compile option that differs between
+# the two would have each rebuild everything the other built.
+MAIN_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORL_WERROR=ON)
+
+# build_tree DIR [--target T] [cmake options...]: configure once (again only to set options
+# given), then build T, or everything, incrementally.
 build_tree() {
-    local dir=$1
+    local dir=$1 only=()
     shift
+    if [ "${1:-}" = --target ]; then
+        only=(--target "$2")
+        shift 2
+    fi
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S "$ROOT" -B "$dir" -G Ninja "$@" || exit 1
-    else
+    elif [ $# -gt 0 ]; then
         cmake "$dir" "$@" >/dev/null || exit 1
     fi
-    cmake --build "$dir" || exit 1
+    cmake --build "$dir" "${only[@]}" || exit 1
 }
