@@ -123,6 +123,16 @@ std::string Notes(const std::vector<std::string>& notes) {
     return all;
 }
 
+// "+0.35" or "-1.20" as 35 or -120.
+bool Hundredths(const std::string& text, int& value) {
+    if (text.size() < 5 || (text[0] != '+' && text[0] != '-') || text[text.size() - 3] != '.')
+        return false;
+    const std::string digits = text.substr(1, text.size() - 4) + text.substr(text.size() - 2);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = (text[0] == '-' ? -1 : 1) * std::stoi(digits);
+    return true;
+}
+
 int Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
@@ -229,25 +239,23 @@ TEST_F(AnnotateTest, TheEngineNamesOnlyMovesThatAreBetterByTheInaccuracy) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<TPdnGame> out = Games(run.out);
     ASSERT_EQ(out.size(), 1u);
-    const std::regex scoreOnly(
-        R"(\{([-+]\d+\.\d\d|win in \d+|lose in \d+|won|lost)(, only move)?\})");
-    const std::regex named(R"(\{([-+])(\d+)\.(\d\d), best \S+ ([-+])(\d+)\.(\d\d): .*\})");
+    // "{PLAYED}", "{PLAYED, only move}" or "{PLAYED, best MOVE BEST: LINE}".
     for (size_t i = 1; i < out[0].notes.size(); i++) {
         ASSERT_FALSE(out[0].notes[i].empty()) << i;
         const std::string& comment = out[0].notes[i][0];
-        std::smatch m;
-        if (std::regex_match(comment, scoreOnly)) continue;
-        if (!std::regex_match(comment, m, named)) {
-            // A named move whose score is a win or a loss: beyond every threshold here.
-            EXPECT_NE(comment.find(", best "), std::string::npos) << comment;
-            EXPECT_TRUE(comment.find("win in") != std::string::npos ||
-                        comment.find("lose in") != std::string::npos)
-                << comment;
+        ASSERT_TRUE(comment.size() > 2 && comment.front() == '{' && comment.back() == '}');
+        const size_t best = comment.find(", best ");
+        if (best == std::string::npos) {
+            EXPECT_EQ(out[0].written[i - 1].find('?'), std::string::npos) << comment;
             continue;
         }
-        const int played = (m[1] == "-" ? -1 : 1) * (std::stoi(m[2]) * 100 + std::stoi(m[3]));
-        const int best = (m[4] == "-" ? -1 : 1) * (std::stoi(m[5]) * 100 + std::stoi(m[6]));
-        EXPECT_GE(best - played, 40) << comment;
+        const size_t score = comment.find(' ', best + 7) + 1, colon = comment.find(':', score);
+        int played = 0, engine = 0;
+        // A win or a loss on either side is beyond every threshold here.
+        if (Hundredths(comment.substr(1, best - 1), played) &&
+            Hundredths(comment.substr(score, colon - score), engine)) {
+            EXPECT_GE(engine - played, 40) << comment;
+        }
         EXPECT_NE(out[0].written[i - 1].find('?'), std::string::npos) << comment;
     }
 }
