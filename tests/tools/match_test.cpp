@@ -269,6 +269,7 @@ TEST(Match, EngineThatCrashesHangsOrPlaysIllegallyLosesEachGame) {
         {"illegal", "engine gave an illegal move 1-5", "crashes 0, hangs 0, illegal moves 2"},
         {"garbage", "engine gave an illegal move ?hello", "crashes 0, hangs 0, illegal moves 2"},
         {"silent", "engine gave no move in 1100 ms", "crashes 0, hangs 2, illegal moves 0"},
+        {"unready", "engine ended before the game", "crashes 2, hangs 0, illegal moves 0"},
     };
     for (const auto& c : cases) {
         TMatchOptions options;

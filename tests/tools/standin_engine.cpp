@@ -7,6 +7,7 @@
 //   illegal  answers a move that is not legal (a Black man onto its own man)
 //   garbage  answers a move that is not move text at all
 //   silent   never answers go
+//   unready  ends when asked isready, before the game
 // A second argument "talk" has it write on its standard error as well: a line in two parts at
 // start-up, a line with an escape character at each isready, and words without a line end
 // before it ends, by quit or by its fault.
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (line == "isready") {
+            if (mode == "unready") return 0;
             if (talk) std::fputs("ready \x1b[1m\n", stderr);
             std::printf("readyok\n");
         } else if (line.rfind("position ", 0) == 0) {
