@@ -13,7 +13,6 @@
 #include "game_status.h"
 #include "graphics.h"
 #include "mailbox.h"
-#include "quorl_window.h"
 
 namespace {
 
@@ -23,6 +22,8 @@ const int CELLS = 64;
 const int ANNOUNCER = CELLS;
 
 std::string lastAnnouncement;
+// The window's, while the board is attached to it.
+const TBoardFocus* focus = nullptr;
 TAccessibleEventWatcher watcher = nullptr;
 // What each cell was last said to be, so that only changed names are told.
 std::array<std::string, CELLS> toldNames;
@@ -39,8 +40,7 @@ int CellOf(int square) {
 std::string CellName(int index) {
     const int s = CellSquare(index);
     if (s == 0) return "";
-    const TQuorlWindow* window = MainWindowPtr;
-    return SquareName(GameStatus.Board, s, window != nullptr && window->KeyLifted == s);
+    return SquareName(GameStatus.Board, s, focus != nullptr && focus->KeyLifted == s);
 }
 
 // What a cell and the announcer share: a part of the board without children of its own.
@@ -84,9 +84,7 @@ class TCellAccessible : public TBoardPart, public QAccessibleTableCellInterface 
         const int s = CellSquare(index_);
         if (s == 0) return state;
         state.focusable = true;
-        const TQuorlWindow* window = MainWindowPtr;
-        if (window != nullptr && window->KeyCursor == s)
-            state.focused = board_ && board_->hasFocus();
+        if (focus != nullptr && focus->KeyCursor == s) state.focused = board_ && board_->hasFocus();
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -172,9 +170,8 @@ class TBoardAccessible : public QAccessibleWidget, public QAccessibleTableInterf
         return nullptr;
     }
     QAccessibleInterface* focusChild() const override {
-        const TQuorlWindow* window = MainWindowPtr;
-        if (window == nullptr || !widget()->hasFocus()) return nullptr;
-        return child(CellOf(window->KeyCursor));
+        if (focus == nullptr || !widget()->hasFocus()) return nullptr;
+        return child(CellOf(focus->KeyCursor));
     }
 
     QAccessibleInterface* caption() const override { return nullptr; }
@@ -224,48 +221,55 @@ void TellCell(QWidget* board, int index, QAccessible::Event type) {
 
 }  // namespace
 
-void AttachAccessibleBoard(QWidget* widget) {
+void AttachAccessibleBoard(const TBoardFocus& board) {
     static const bool installed = [] {
         QAccessible::installFactory(BoardFactory);
         return true;
     }();
     (void)installed;
+    focus = &board;
+    QWidget* widget = board.BoardWidget;
     widget->setProperty(BOARD_PROPERTY, true);
     widget->setAccessibleName(QStringLiteral("board"));
     for (int i = 0; i < CELLS; i++) toldNames[i] = CellName(i);
 }
 
-void AccessibleBoardChanged(TQuorlWindow& window) {
-    QWidget* board = window.Widget();
-    if (board == nullptr) return;
+void DetachAccessibleBoard(const TBoardFocus& board) {
+    if (focus == &board) focus = nullptr;
+}
+
+void AccessibleBoardChanged(const TBoardFocus& board) {
+    QWidget* widget = board.BoardWidget;
+    if (widget == nullptr) return;
     for (int i = 0; i < CELLS; i++) {
         std::string name = CellName(i);
         if (name == toldNames[i]) continue;
         toldNames[i] = std::move(name);
-        TellCell(board, i, QAccessible::NameChanged);
+        TellCell(widget, i, QAccessible::NameChanged);
     }
 }
 
-void AccessibleCursorMoved(TQuorlWindow& window) {
-    AccessibleBoardChanged(window);
-    QWidget* board = window.Widget();
-    if (board == nullptr || !board->hasFocus()) return;
-    TellCell(board, CellOf(window.KeyCursor), QAccessible::Focus);
+void AccessibleCursorMoved(const TBoardFocus& board) {
+    AccessibleBoardChanged(board);
+    QWidget* widget = board.BoardWidget;
+    if (widget == nullptr || !widget->hasFocus()) return;
+    TellCell(widget, CellOf(board.KeyCursor), QAccessible::Focus);
 }
 
-void AccessibleAnnounce(TQuorlWindow& window, const std::string& text) {
+void AccessibleAnnounce(const TBoardFocus& board, const std::string& text) {
     if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        // The window may be gone by the time this is delivered.
         mailbox::Post([text] {
-            if (MainWindowPtr) AccessibleAnnounce(*MainWindowPtr, text);
+            if (focus) AccessibleAnnounce(*focus, text);
         });
         return;
     }
     lastAnnouncement = text;
-    QWidget* board = window.Widget();
-    if (board == nullptr) return;
-    QAccessibleEvent event(board, QAccessible::DescriptionChanged);
+    QWidget* widget = board.BoardWidget;
+    if (widget == nullptr) return;
+    QAccessibleEvent event(widget, QAccessible::DescriptionChanged);
     Tell(event);
-    TellCell(board, ANNOUNCER, QAccessible::ObjectShow);
+    TellCell(widget, ANNOUNCER, QAccessible::ObjectShow);
 }
 
 std::string LastAnnouncement() {

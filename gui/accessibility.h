@@ -4,7 +4,6 @@
 
 class QAccessibleEvent;
 class QWidget;
-class TQuorlWindow;
 
 // The board on the accessibility bus: a table of 8 × 8 cells as drawn (turned with the board),
 // each playable one named as SquareName names it, the focused cell under the keyboard's
@@ -12,14 +11,27 @@ class TQuorlWindow;
 // (with a description change) and the name of a notification, the board's child after the
 // cells, that is shown anew each time; a screen reader speaks a notification as it shows.
 
-// Gives the window's widget its accessible table.
-void AttachAccessibleBoard(QWidget* widget);
+// Where the keyboard is on the board: the window keeps it, the accessible board reads it to name
+// the cells and the focus.
+struct TBoardFocus {
+    QWidget* BoardWidget = nullptr;
+    // The square under the keyboard's cursor.
+    int KeyCursor = 0;
+    // The square the keyboard lifted a piece from, 0 when none is.
+    int KeyLifted = 0;
+};
+
+// Gives the widget its accessible table; the cells read the focus until it is detached, which
+// it must be before it goes.
+void AttachAccessibleBoard(const TBoardFocus& board);
+// Announcements still on their way from another thread are then dropped.
+void DetachAccessibleBoard(const TBoardFocus& board);
 // The cells may name other pieces; a change of a cell's name is told.
-void AccessibleBoardChanged(TQuorlWindow& window);
+void AccessibleBoardChanged(const TBoardFocus& board);
 // The focused cell follows the keyboard's cursor.
-void AccessibleCursorMoved(TQuorlWindow& window);
-// From any thread.
-void AccessibleAnnounce(TQuorlWindow& window, const std::string& text);
+void AccessibleCursorMoved(const TBoardFocus& board);
+// From any thread; from another one it reaches the board attached when it is delivered.
+void AccessibleAnnounce(const TBoardFocus& board, const std::string& text);
 // The last announcement (the window's thread).
 std::string LastAnnouncement();
 

@@ -6,7 +6,7 @@
 #include "databases.h"
 #include "frame.h"
 #include "gadgets.h"
-#include "globals.h"
+#include "gui/program_objects.h"
 #include "quorl_window.h"
 #include "thinking.h"
 

@@ -3,14 +3,13 @@
 
 #include <cstring>
 
-#include "accessibility.h"
 #include "application.h"
 #include "board_speech.h"
 #include "command_ids.h"
 #include "gadgets.h"
 #include "game_status.h"
-#include "globals.h"
 #include "graphics.h"
+#include "gui/program_objects.h"
 #include "mailbox.h"
 #include "movegen.h"
 #include "record/game.h"
@@ -19,6 +18,7 @@
 
 // The game the window shows; the thinking thread plays its moves into it too.
 TGameControl GameControl(GameStatus, GameRecord);
+TQuorlWindow* MainWindowPtr = nullptr;
 
 namespace {
 
@@ -59,6 +59,7 @@ const TResponseEntry<TQuorlWindow> Responses[] = {
 
 TQuorlWindow::TQuorlWindow(TWindow* parent)
     : TWindow(parent, nullptr),
+      TBoardFocus{Widget(), InternalSquare(11), 0},
       FileData(nullptr),
       Changed(GameControl.Changed),
       Untitled(GameControl.Untitled) {
@@ -72,12 +73,13 @@ TQuorlWindow::TQuorlWindow(TWindow* parent)
     GameControl.SetView(this);
     TMoveGenerator.InitBoard(GameStatus.Board);
     GameRecord.InitGame(GameStatus.Board, BLACK);
-    AttachAccessibleBoard(Widget());
+    AttachAccessibleBoard(*this);
 }
 
 TQuorlWindow::~TQuorlWindow() {
     delete FileData;
     if (&GameControl.View() == this) GameControl.SetView(nullptr);
+    DetachAccessibleBoard(*this);
     if (MainWindowPtr == this) MainWindowPtr = nullptr;
 }
 

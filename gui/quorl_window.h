@@ -4,13 +4,14 @@
 
 #include "dialogs.h"
 #include "game_control.h"
+#include "gui/accessibility.h"
 #include "notation.h"
 #include "window.h"
 
 // The board window: fills the frame's client area, draws the board and answers every
 // command of the menu, the accelerators and the toolbar. The game itself is GameControl's:
 // the handlers translate events into its calls, and the window shows what it is told.
-class TQuorlWindow : public TWindow, public TGameView {
+class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
   public:
     explicit TQuorlWindow(TWindow* parent = nullptr);
     ~TQuorlWindow() override;
@@ -33,11 +34,8 @@ class TQuorlWindow : public TWindow, public TGameView {
     // typed in the notation, setup edits, and keys that read the position aloud.
     void EvKeyDown(unsigned key, unsigned modKeys) override;
     void EvChar(unsigned ch, unsigned modKeys) override;
-    // The square under the keyboard's cursor; it is drawn once a key has moved or used it.
-    int KeyCursor = InternalSquare(11);
+    // The cursor (KeyCursor, TBoardFocus's) is drawn once a key has moved or used it.
     bool KeyCursorShown = false;
-    // The square the keyboard lifted a piece from, 0 when none is.
-    int KeyLifted = 0;
     // The move being typed.
     std::string TypedMove;
     // Tells a screen reader, and no one else.
@@ -156,4 +154,5 @@ class TQuorlWindow : public TWindow, public TGameView {
     std::string moveAnnouncement_;
 };
 
+// The one board window, nullptr while there is none (quorl_window.cpp).
 extern TQuorlWindow* MainWindowPtr;

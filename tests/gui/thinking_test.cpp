@@ -23,8 +23,10 @@
 #include "engine/searcher.h"
 #include "gadgets.h"
 #include "games.h"
+#include "gui/accessibility.h"
 #include "gui_fixture.h"
 #include "host.h"
+#include "platform/mailbox.h"
 #include "system.h"
 
 namespace {
@@ -280,6 +282,22 @@ TEST_F(ThinkingTest, WithoutABoardWindowTheComputersMoveIsStillPlayedAndRecorded
     EXPECT_EQ(GameRecord.moveCount, 1);
     EXPECT_EQ(GameStatus.Turn, WHITE);
     EXPECT_EQ(LastPosition(GameRecord), (TLastPosition{Board(GameStatus.Board), GameStatus.Turn}));
+}
+
+// What the thread announces waits for the window's thread; what is still waiting when the
+// window goes is dropped rather than told to a board that is gone.
+TEST_F(ThinkingTest, AnAnnouncementFromTheThreadReachesTheBoardOnlyWhileItIsThere) {
+    TQuorlWindow* window = &Window();
+    window->Announce("from the window");
+    std::thread([window] { window->Announce("from the thread"); }).join();
+    EXPECT_EQ(LastAnnouncement(), "from the window");
+    ASSERT_TRUE(ServeUntil([] { return LastAnnouncement() == "from the thread"; }));
+
+    std::thread([window] { window->Announce("too late"); }).join();
+    app.reset();
+    ASSERT_EQ(MainWindowPtr, nullptr);
+    mailbox::Collect();
+    EXPECT_EQ(LastAnnouncement(), "from the thread");
 }
 
 TEST_F(ThinkingTest, TheWindowDrawsTheComputersMoveStepByStepWhileTheThreadPauses) {

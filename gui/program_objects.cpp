@@ -1,14 +1,13 @@
 // The window program's own program-wide objects. They are built among the engine's
 // (engine/globals.cpp) at the places that give the program's order: the move generator,
 // HashTable, TMetrics, TKillers, GameStatus, PositionalWeigth, TSearcher, Driver, GameRecord.
-#include "globals.h"
+#include "gui/program_objects.h"
 
 #include "engine/globals.h"
 #include "engine/searcher.h"
 #include "gadgets.h"
 #include "game_status.h"
 #include "graphics.h"
-#include "quorl_window.h"
 #include "record/game.h"
 
 namespace {
@@ -22,7 +21,6 @@ static_assert(BUILD_HASH_TABLE < BUILD_GAME_STATUS && BUILD_GAME_STATUS < BUILD_
 [[gnu::init_priority(BUILD_GAME_STATUS)]] Status_Of_The_Game GameStatus;
 [[gnu::init_priority(BUILD_DRIVER)]] TGraphics Driver;
 [[gnu::init_priority(BUILD_GAME_RECORD)]] Game GameRecord;
-TQuorlWindow* MainWindowPtr = nullptr;
 TStatusBar* StatusBar = nullptr;
 
 namespace {
