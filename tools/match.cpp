@@ -1,6 +1,7 @@
 #include "match.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -454,9 +455,26 @@ std::string TMatchWorker::Pdn(int number, const TReferee& referee, int blackEngi
 
 }  // namespace
 
+namespace {
+
+// Each game at once holds three pipes to each of its engines; the usual soft limit of 1024
+// open files would stop a match of many games at once part way. Raised as far as needed, when
+// the hard limit allows.
+void RaiseFileLimit(int concurrency) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    const rlim_t needed = rlim_t(concurrency) * 2 * 3 + 64;
+    if (limit.rlim_cur >= needed) return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace
+
 int RunMatch(const TMatchOptions& options, std::FILE* out, std::FILE* err) {
     // A write to an engine that has ended must fail, not end the runner.
     signal(SIGPIPE, SIG_IGN);
+    RaiseFileLimit(options.concurrency);
     EndEnginesOnSignal();
     TMatch match(options, out);
     if (!match.Prepare(err)) return 1;

@@ -638,6 +638,32 @@ TEST(Match, ThreadThatCannotBeMadeStopsBeforeAnyGame) {
     }
 }
 
+// Many games at once under a low soft limit of open files: the runner raises it for the pipes
+// to its engines instead of stopping part way.
+TEST(Match, ManyGamesAtOnceUnderALowOpenFileLimit) {
+    const std::string outPath = TempPath("limit_out");
+    const std::string command = "ulimit -Sn 40 && exec '" + ENGINE + "' match --engine '" +
+                                STANDIN + "' --engine '" + STANDIN +
+                                "' --games 16 --movetime 10 --concurrency 8 2>&1";
+    std::vector<std::string> args = {"/bin/sh", "-c", command};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string out = ReadAll(outPath);
+    std::remove(outPath.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << out;
+    EXPECT_NE(out.find("\nscore "), std::string::npos) << out;
+}
+
 // The games of a PDN text without their Date tags (a run may pass midnight).
 std::string WithoutDates(const std::string& pdn) {
     return std::regex_replace(pdn, std::regex("\\[Date \"[^\"]*\"\\]\n"), "");
