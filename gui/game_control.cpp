@@ -206,11 +206,8 @@ void TGameControl::WriteRecordPdn(std::ostream& out) const {
         out << read.text << '\n';
         return;
     }
-    // Other moves than those read: the result read may no longer hold.
-    std::vector<TPdnTag> tags;
-    for (const TPdnTag& tag : read.tags)
-        if (tag.name != "Result") tags.push_back(tag);
-    WritePdn(Record, out, tags);
+    // Other moves than those read: how the game read ended may no longer hold.
+    WritePdn(Record, out, TagsForOtherMoves(read.tags));
 }
 
 bool TGameControl::SaveFile(const std::string& name) {
@@ -222,17 +219,10 @@ bool TGameControl::SaveFile(const std::string& name) {
     std::ostringstream bytes(std::ios::binary);
     const bool pdn = IsPdnName(name);
     if (pdn && !collection_.empty() && name == file_) {
-        // The file's other games as they stood, this one in its place.
-        for (size_t i = 0; i < collection_.size(); i++) {
-            if (i > 0) bytes << '\n';
-            if (i == game_) {
-                WriteRecordPdn(bytes);
-            } else {
-                bytes << collection_[i].text;
-                if (collection_[i].text.empty() || collection_[i].text.back() != '\n')
-                    bytes << '\n';
-            }
-        }
+        // The file's other games and the text between them as they stood, this one in its place.
+        std::ostringstream game;
+        WriteRecordPdn(game);
+        WritePdnCollection(collection_, bytes, game_, game.str());
     } else if (pdn) {
         WriteRecordPdn(bytes);
     } else {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <iterator>
@@ -9,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "fen.h"
@@ -81,6 +84,7 @@ class TPdnReader {
             if (c == END) break;
             tokenAt = at;
             any = true;
+            pastTags = pastTags || c != '[';
             if (c == '[') {
                 // A tag after the moves, or a tag read before, starts the next game.
                 if (!game.moves.empty() || RepeatsTag()) break;
@@ -114,8 +118,8 @@ class TPdnReader {
     size_t At() const { return at; }
     // Where the token that failed began.
     size_t FailedAt() const { return tokenAt; }
-    // Whether anything but tags was read.
-    bool PastTags() const { return game.moves.size() > 0 || !game.notes[0].empty(); }
+    // Whether anything but tags was read, or was being read when it failed.
+    bool PastTags() const { return pastTags; }
 
   private:
     int Peek() const { return at < text.size() ? (unsigned char)text[at] : END; }
@@ -133,31 +137,29 @@ class TPdnReader {
         return false;
     }
 
-    // A tag of a name this game already has: a game without moves went before.
-    bool RepeatsTag() const {
-        // The name as ReadTag takes it: after any blanks, at most MAX_SYMBOL letters.
-        size_t from = at + 1;
+    // The name of a tag at from, after any blanks: at most MAX_SYMBOL letters.
+    std::string_view TagName(size_t from) const {
         while (from < text.size() && (unsigned char)text[from] <= ' ') from++;
         size_t end = from;
         while (end < text.size() && end - from < MAX_SYMBOL &&
                (std::isalnum((unsigned char)text[end]) || text[end] == '_'))
             end++;
-        const std::string_view name = text.substr(from, end - from);
-        for (const TPdnTag& tag : game.tags)
-            if (tag.name == name) return true;
-        return false;
+        return text.substr(from, end - from);
     }
 
+    // A tag of a name this game already has: a game without moves went before.
+    bool RepeatsTag() const { return names.count(TagName(at + 1)) > 0; }
+
     bool ReadTag() {
-        std::string name;
-        int c = SkipSpace();
-        while (c != END && (std::isalnum(c) || c == '_')) {
-            if (name.size() == MAX_SYMBOL) break;
-            name += char(Get());
-            c = Peek();
-        }
-        if (name.empty() || name.size() == MAX_SYMBOL) {
+        const std::string_view nameText = TagName(at);
+        at = size_t(nameText.data() - text.data()) + nameText.size();
+        const std::string name(nameText);
+        if (name.empty()) {
             problem = "malformed tag";
+            return false;
+        }
+        if (name.size() == MAX_SYMBOL) {
+            problem = "tag name longer than " + std::to_string(MAX_SYMBOL - 1) + " characters";
             return false;
         }
         if (SkipSpace() != '"') {
@@ -167,8 +169,8 @@ class TPdnReader {
         at++;
         std::string value;
         for (;;) {
-            c = Get();
-            if (c == END || c == '\n' || value.size() == MAX_TAG_TEXT) {
+            int c = Get();
+            if (c == END || c == '\n') {
                 problem = "unterminated tag " + name;
                 return false;
             }
@@ -176,6 +178,12 @@ class TPdnReader {
             if (c == '\\') {
                 c = Get();
                 if (c == END) continue;
+                // An escaped line end whose file was given CR LF line ends is still one.
+                if (c == '\r' && Peek() == '\n') c = Get();
+            }
+            if (value.size() == MAX_TAG_TEXT) {
+                problem = "tag " + name + " longer than " + std::to_string(MAX_TAG_TEXT) + " bytes";
+                return false;
             }
             value += char(c);
         }
@@ -186,6 +194,7 @@ class TPdnReader {
         at++;
         if (!UseTag(name, value)) return false;
         game.tags.push_back({name, value});
+        names.insert(nameText);
         return true;
     }
 
@@ -329,9 +338,11 @@ class TPdnReader {
     size_t at;
     size_t tokenAt = 0;
     TPdnGame& game;
+    std::unordered_set<std::string_view> names;  // of the tags read, in text
     TMoveList list;
     TPosition position{{}, BLACK};  // the board set by the constructor
     int number = 1;
+    bool pastTags = false;
     std::string shown;    // the move being read, for the report
     std::string problem;  // what went wrong
 };
@@ -363,6 +374,21 @@ size_t NextGameAfter(std::string_view text, size_t from, bool pastTags) {
     return text.size();
 }
 
+bool IsBlank(char c) {
+    return (unsigned char)c <= ' ';
+}
+
+size_t SkipBlank(std::string_view text, size_t at) {
+    while (at < text.size() && IsBlank(text[at])) at++;
+    return at;
+}
+
+// Where the text from `from` to `end` ends without its blanks.
+size_t TrimmedEnd(std::string_view text, size_t from, size_t end) {
+    while (end > from && IsBlank(text[end - 1])) end--;
+    return end;
+}
+
 // The writing side
 // ---------------------------------------------------------------------
 
@@ -375,12 +401,7 @@ void WriteTags(std::ostream& out, const std::vector<TPdnTag>& tags, const std::s
         return std::string(unknown);
     };
     auto write = [&out](std::string_view name, const std::string& v) {
-        out << '[' << name << " \"";
-        for (const char c : v) {
-            if (c == '"' || c == '\\') out << '\\';
-            out << c;
-        }
-        out << "\"]\n";
+        out << '[' << name << " \"" << PdnTagText(v) << "\"]\n";
     };
     static const std::string_view ROSTER[] = {"Event", "Site", "Date", "Round", "White", "Black"};
     for (std::string_view name : ROSTER)
@@ -444,6 +465,24 @@ void WriteMoves(TLineWriter& lines, TPlayer side, size_t count,
 }
 
 }  // namespace
+
+std::string PdnTagText(std::string_view value) {
+    std::string text;
+    text.reserve(value.size());
+    for (const char c : value) {
+        if (c == '"' || c == '\\' || c == '\n' || c == '\r') text += '\\';
+        text += c;
+    }
+    return text;
+}
+
+std::vector<TPdnTag> TagsForOtherMoves(const std::vector<TPdnTag>& tags) {
+    std::vector<TPdnTag> kept;
+    for (const TPdnTag& tag : tags)
+        if (tag.name != "Result" && tag.name != "Termination" && tag.name != "PlyCount")
+            kept.push_back(tag);
+    return kept;
+}
 
 TPdnGame::TPdnGame() : notes(1) {
     TMoveGenerator.InitBoard(initialBoard);
@@ -545,7 +584,7 @@ bool ReadPdn(std::istream& in, TPdnGame& game, std::string& error) {
     }
     TPdnReader reader(text, at, game);
     const bool read = reader.Read(error);
-    game.text = text.substr(at, reader.At() - at);
+    game.text = text.substr(at, TrimmedEnd(text, at, reader.At()) - at);
     // The rest is the next game's; a stream that cannot seek has nothing more to give anyway.
     in.clear();
     if (start != std::streampos(-1)) in.seekg(start + std::streamoff(reader.At()));
@@ -561,34 +600,67 @@ bool ReadPdn(std::istream& in, Game& game, std::string& error) {
 
 std::vector<TPdnGame> ReadPdnGames(std::string_view text) {
     std::vector<TPdnGame> games;
+    ForEachPdnGame(text, [&games](TPdnGame& game) {
+        games.push_back(std::move(game));
+        return true;
+    });
+    return games;
+}
+
+void ForEachPdnGame(std::string_view text, const std::function<bool(TPdnGame&)>& take) {
     size_t at = 0;
     const bool textFile = SkipByteOrderMark(text, at);
-    for (;;) {
-        while (at < text.size() && (unsigned char)text[at] <= ' ') at++;
-        if (at >= text.size()) break;
+    at = SkipBlank(text, at);
+    std::string_view before = text.substr(0, at);
+    for (int number = 1; at < text.size(); number++) {
         TPdnGame game;
-        game.number = int(games.size()) + 1;
+        game.number = number;
         const size_t from = at;
+        size_t end = text.size();
         if (!textFile) {
             game.error = "move 1 (Black): not a text file";
-            at = text.size();
         } else {
             TPdnReader reader(text, at, game);
             if (reader.Read(game.error)) {
-                at = reader.At();
+                end = reader.At();
             } else {
-                at = NextGameAfter(text, reader.FailedAt(), reader.PastTags());
+                end = NextGameAfter(text, reader.FailedAt(), reader.PastTags());
                 // Only the text read and the reason stay of a game that failed.
                 const std::string why = game.error;
                 game = TPdnGame();
-                game.number = int(games.size()) + 1;
+                game.number = number;
                 game.error = why;
             }
         }
-        game.text = std::string(text.substr(from, at - from));
-        games.push_back(std::move(game));
+        // The blank text after the game goes with it, apart from its own.
+        const size_t last = TrimmedEnd(text, from, end);
+        at = SkipBlank(text, end);
+        game.text = text.substr(from, last - from);
+        game.before = before;
+        game.after = text.substr(last, at - last);
+        before = {};
+        if (!take(game)) return;
     }
-    return games;
+}
+
+void WritePdnInPlace(const TPdnGame& game, std::ostream& out) {
+    out << game.before << game.text << game.after;
+}
+
+// The game written anew keeps the writer's line feeds: turning them into a file's CR LF would
+// also change the line ends inside the comments and variations it keeps as they stood.
+void WritePdnInPlace(const TPdnGame& game, std::string_view written, std::ostream& out) {
+    out << game.before << written.substr(0, TrimmedEnd(written, 0, written.size())) << game.after;
+}
+
+void WritePdnCollection(const std::vector<TPdnGame>& games, std::ostream& out, size_t changed,
+                        std::string_view written) {
+    for (size_t i = 0; i < games.size(); i++) {
+        if (i == changed)
+            WritePdnInPlace(games[i], written, out);
+        else
+            WritePdnInPlace(games[i], out);
+    }
 }
 
 bool ReadTextFile(const char* path, std::string& text, std::string& error) {
@@ -597,7 +669,13 @@ bool ReadTextFile(const char* path, std::string& text, std::string& error) {
         error = std::string(path) + ": cannot open the file";
         return false;
     }
-    text.assign(std::istreambuf_iterator<char>(in), {});
+    // Room for a regular file's size first: growing by doubling would hold it nearly twice.
+    text.clear();
+    std::error_code ignored;
+    const std::uintmax_t size = std::filesystem::file_size(path, ignored);
+    if (!ignored && size < text.max_size()) text.reserve(size_t(size));
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, size_t(in.gcount()));
     if (in.bad()) {
         error = std::string(path) + ": cannot read the file";
         return false;
@@ -628,34 +706,28 @@ int PdnExport(const char* qrlPath, std::ostream& out, std::ostream& err) {
 
 namespace {
 
-// The games of a PDN file; false, with the reason told, when the file cannot be read or holds
-// no game (`none` says so in the caller's words).
-bool ReadPdnFile(const char* path, std::vector<TPdnGame>& games, std::ostream& err,
-                 const char* none) {
-    std::string text, why;
-    if (!ReadTextFile(path, text, why)) {
-        err << why << '\n';
-        return false;
-    }
-    games = ReadPdnGames(text);
-    if (games.empty()) {
-        err << path << ": " << none << '\n';
-        return false;
-    }
-    return true;
+// The text of a PDN file; false, with the reason told, when it cannot be read.
+bool ReadPdnFile(const char* path, std::string& text, std::ostream& err) {
+    std::string why;
+    if (ReadTextFile(path, text, why)) return true;
+    err << why << '\n';
+    return false;
 }
 
 }  // namespace
 
+// Both read the games one at a time, so that a large collection takes little more memory than
+// its text.
 int PdnList(const char* pdnPath, std::ostream& out, std::ostream& err) {
-    std::vector<TPdnGame> games;
-    if (!ReadPdnFile(pdnPath, games, err, "no game in the file")) return 1;
-    int failed = 0;
-    for (const TPdnGame& game : games) {
+    std::string text;
+    if (!ReadPdnFile(pdnPath, text, err)) return 1;
+    int count = 0, failed = 0;
+    ForEachPdnGame(text, [&](const TPdnGame& game) {
+        count++;
         if (!game.error.empty()) {
             err << pdnPath << ": game " << game.number << ": " << game.error << '\n';
             failed++;
-            continue;
+            return true;
         }
         auto tag = [&game](const char* name) {
             const std::string* v = game.Tag(name);
@@ -663,6 +735,11 @@ int PdnList(const char* pdnPath, std::ostream& out, std::ostream& err) {
         };
         out << game.number << '\t' << tag("Black") << " - " << tag("White") << '\t' << tag("Event")
             << '\t' << tag("Date") << '\t' << ResultOf(game) << '\t' << game.moves.size() << '\n';
+        return true;
+    });
+    if (count == 0) {
+        err << pdnPath << ": no game in the file\n";
+        return 1;
     }
     out.flush();
     if (!out) {
@@ -673,19 +750,28 @@ int PdnList(const char* pdnPath, std::ostream& out, std::ostream& err) {
 }
 
 int PdnImport(const char* pdnPath, const char* qrlOut, std::ostream& err, int gameNumber) {
-    std::vector<TPdnGame> games;
-    if (!ReadPdnFile(pdnPath, games, err, "move 1 (Black): no game in the file; nothing written"))
+    std::string text;
+    if (!ReadPdnFile(pdnPath, text, err)) return 1;
+    // Up to the game after the one asked for, which tells whether the file holds several.
+    TPdnGame read;
+    int count = 0;
+    ForEachPdnGame(text, [&](TPdnGame& game) {
+        count++;
+        if (game.number == gameNumber) read = std::move(game);
+        return gameNumber < 1 || count <= gameNumber;
+    });
+    if (count == 0) {
+        err << pdnPath << ": move 1 (Black): no game in the file; nothing written\n";
         return 1;
-    if (gameNumber < 1 || size_t(gameNumber) > games.size()) {
-        err << pdnPath << ": no game " << gameNumber << ", the file holds " << games.size()
+    }
+    if (gameNumber < 1 || gameNumber > count) {
+        err << pdnPath << ": no game " << gameNumber << ", the file holds " << count
             << "; nothing written\n";
         return 1;
     }
-    const TPdnGame& read = games[size_t(gameNumber) - 1];
     if (!read.error.empty()) {
-        err << pdnPath << ": "
-            << (games.size() > 1 ? "game " + std::to_string(gameNumber) + ": " : "") << read.error
-            << "; nothing written\n";
+        err << pdnPath << ": " << (count > 1 ? "game " + std::to_string(gameNumber) + ": " : "")
+            << read.error << "; nothing written\n";
         return 1;
     }
     Game game;

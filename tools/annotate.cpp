@@ -13,6 +13,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis.h"
@@ -267,26 +268,35 @@ int AnnotateCommand(int argc, char** argv) {
         std::fprintf(stderr, "annotate: %s\n", why.c_str());
         return 1;
     }
-    const std::vector<TPdnGame> games = ReadPdnGames(text);
-    if (games.empty()) {
-        std::fprintf(stderr, "annotate: %s: no game in the file\n", options.in);
-        return 1;
-    }
-    if (options.game > 0 && size_t(options.game) > games.size()) {
-        std::fprintf(stderr, "annotate: %s: no game %d, the file holds %zu\n", options.in,
-                     options.game, games.size());
-        return 1;
-    }
-    int failed = 0;
-    std::vector<const TPdnGame*> chosen;
-    for (const TPdnGame& game : games) {
-        if (options.game > 0 && game.number != options.game) continue;
+    // The games are read one at a time, here to be counted and checked and again to be
+    // annotated, so that a large file takes little more memory than its text; the game asked
+    // for alone is kept.
+    int count = 0, failed = 0, readable = 0;
+    long long positions = 0;
+    TPdnGame asked;
+    ForEachPdnGame(text, [&](TPdnGame& game) {
+        count++;
+        if (options.game > 0 && game.number != options.game) return true;
         if (!game.error.empty()) {
             std::fprintf(stderr, "annotate: %s: game %d: %s\n", options.in, game.number,
                          game.error.c_str());
             failed++;
+        } else {
+            positions += PositionsToSearch(game);
+            readable++;
         }
-        chosen.push_back(&game);
+        if (options.game == 0) return true;
+        asked = std::move(game);
+        return false;
+    });
+    if (count == 0) {
+        std::fprintf(stderr, "annotate: %s: no game in the file\n", options.in);
+        return 1;
+    }
+    if (options.game > count) {
+        std::fprintf(stderr, "annotate: %s: no game %d, the file holds %d\n", options.in,
+                     options.game, count);
+        return 1;
     }
     if (options.game > 0 && failed > 0) return 1;
 
@@ -308,47 +318,56 @@ int AnnotateCommand(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
 
-    long long positions = 0;
-    int readable = 0;
-    for (const TPdnGame* game : chosen)
-        if (game->error.empty()) {
-            positions += PositionsToSearch(*game);
-            readable++;
-        }
     TProgressBar bar(readable, positions);
 
     std::ostringstream out;
     std::vector<std::pair<std::string, std::string>> pictures;
     const bool severalPictures = readable > 1;
+    bool pictureFailed = false;
     int k = 0;
-    bool first = true;
-    for (const TPdnGame* game : chosen) {
-        if (!first) out << '\n';
-        first = false;
-        if (!game->error.empty()) {
+    // Each game in its place, with the text around it as it stood: the byte order mark, the
+    // blank lines and their line ends.
+    auto annotate = [&](const TPdnGame& game) {
+        if (!game.error.empty()) {
             // Kept as it stood: what cannot be read is not ours to change.
-            out << game->text;
-            if (game->text.empty() || game->text.back() != '\n') out << '\n';
-            continue;
+            WritePdnInPlace(game, out);
+            return true;
         }
         k++;
         TGameAnalysis analysis;
         const bool whole = AnalyseGame(
-            *game, options.limits, options.thresholds, Interrupted,
+            game, options.limits, options.thresholds, Interrupted,
             [&](int move, int moves) { bar.Show(k, move, moves); }, analysis);
-        if (!whole) break;
-        WritePdnGame(AnnotatedGame(*game, analysis, Settings(options)), out);
+        if (!whole) return false;
+        std::ostringstream annotated;
+        WritePdnGame(AnnotatedGame(game, analysis, Settings(options)), annotated);
+        WritePdnInPlace(game, annotated.str(), out);
         if (options.plot != nullptr) {
             const TPicture picture =
-                GamePlot(*game, analysis, options.plotWidth, options.plotHeight);
+                GamePlot(game, analysis, options.plotWidth, options.plotHeight);
             std::string bytes = options.png ? std::string() : PictureSvg(picture);
             if (options.png && !PicturePng(picture, bytes, why)) {
-                std::fprintf(stderr, "annotate: %s; nothing written\n", why.c_str());
-                return 1;
+                pictureFailed = true;
+                return false;
             }
-            pictures.emplace_back(PlotPath(options.plot, game->number, severalPictures),
+            pictures.emplace_back(PlotPath(options.plot, game.number, severalPictures),
                                   std::move(bytes));
         }
+        return true;
+    };
+    if (options.game > 0) {
+        // Alone, the game keeps the file's byte order mark and ends its last line.
+        const std::string_view mark = "\xEF\xBB\xBF";
+        asked.before = text.compare(0, mark.size(), mark) == 0 ? mark : "";
+        asked.after = asked.after.substr(0, asked.after.find('\n') + 1);
+        if (asked.after.empty() || asked.after.back() != '\n') asked.after = "\n";
+        annotate(asked);
+    } else {
+        ForEachPdnGame(text, annotate);
+    }
+    if (pictureFailed) {
+        std::fprintf(stderr, "annotate: %s; nothing written\n", why.c_str());
+        return 1;
     }
     bar.Clear();
     if (Interrupted.load()) {

@@ -26,6 +26,7 @@
 #include "headless.h"
 #include "metrics.h"
 #include "movegen.h"
+#include "pdn.h"
 #include "played_moves.h"
 #include "record/game.h"
 
@@ -257,6 +258,52 @@ TEST_F(GameControlTest, AFifoDeviceOrFolderChosenForOpeningIsRefused) {
     }
     done = true;
     writer.join();
+}
+
+// A PDN file saved without a change is the file again, byte for byte, whatever its blank text
+// and line ends. A game given other moves loses the tags of how its old moves ended, and a tag
+// of two lines stays one tag.
+TEST_F(GameControlTest, APdnFileSavedUntouchedIsTheSameAndAnEditedGameDropsItsOldEnd) {
+    const std::string first =
+        "\xEF\xBB\xBF[Event \"Open\"]\r\n[Site \"Town\\\nHall\"]\r\n[Black \"Smith\"]\r\n"
+        "[Result \"1-0\"]\r\n[Termination \"White resigned\"]\r\n[PlyCount \"2\"]\r\n\r\n"
+        "1. 11-15 23-19 1-0";
+    const std::string rest = "\r\n\r\n[Event \"Open\"]\r\n[Round \"2\"]\r\n\r\n1. 9-13 *\r\n\r\n";
+    const std::string files[] = {
+        first + rest,
+        "\n\n[Event \"a\"]\n1. 11-15 *\n\n\n1. 9-13 *",
+        "1. 11-15 *\n[Event \"b\"]\n1. 10-14\n\n[Event \"c\"]\n1. 9-13 22-18 {x}\n\n\n",
+    };
+    const std::string path = Path("games.pdn");
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        std::ofstream(path, std::ios::binary) << file;
+        ASSERT_TRUE(game.OpenFile(path));
+        ASSERT_TRUE(game.SaveFile(path));
+        EXPECT_EQ(ReadAll(path), file);
+    }
+
+    // The first game, chosen by the view, one move longer: its line is unfinished.
+    std::ofstream(path, std::ios::binary) << first + rest;
+    ASSERT_TRUE(game.OpenFile(path));
+    ASSERT_EQ(GameRecord.moveCount, 2);
+    PlayMoves(1);
+    ASSERT_TRUE(game.SaveFile(path));
+    const std::string saved = ReadAll(path);
+    EXPECT_EQ(saved.rfind("\xEF\xBB\xBF[Event \"Open\"]\n", 0), 0u) << saved;
+    ASSERT_GT(saved.size(), rest.size());
+    EXPECT_EQ(saved.substr(saved.size() - rest.size()), rest) << saved;
+    const std::vector<TPdnGame> games = ReadPdnGames(saved);
+    ASSERT_EQ(games.size(), 2u) << saved;
+    ASSERT_EQ(games[0].error, "");
+    EXPECT_EQ(games[0].moves.size(), 3u);
+    EXPECT_EQ(*games[0].Tag("Result"), "*");
+    EXPECT_EQ(games[0].result, "*");
+    EXPECT_EQ(games[0].Tag("Termination"), nullptr);
+    EXPECT_EQ(games[0].Tag("PlyCount"), nullptr);
+    EXPECT_EQ(*games[0].Tag("Site"), "Town\nHall");
+    EXPECT_EQ(*games[0].Tag("Black"), "Smith");
+    EXPECT_EQ(*games[1].Tag("Round"), "2");
 }
 
 TEST_F(GameControlTest, AGamePlayedAfterLeavingSetupModeSavesAndReopensAsPlayed) {

@@ -1,7 +1,8 @@
 // Fuzz target for the PDN reader: whatever the text, reading must stay inside its storage, a
 // refused text must leave the record as it was with a printable reason, and an accepted game
 // must come back the same through PDN and through the game file; so must every game of the
-// text read as a collection.
+// text read as a collection, and the collection itself: written back untouched it is the text
+// again, byte for byte, and written anew it reads as the same games.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +34,21 @@ bool SameRecord(const Game& a, const Game& b) {
     return true;
 }
 
+// A game read again after it was written anew: its start, moves and notes, and every tag it
+// had but the two the writer makes its own (the result it decides, the position it writes).
+bool SameGameRead(const TPdnGame& read, const TPdnGame& again) {
+    if (!again.error.empty() || again.initialSide != read.initialSide) return false;
+    if (std::memcmp(again.initialBoard, read.initialBoard, sizeof read.initialBoard) != 0)
+        return false;
+    if (again.moves != read.moves || again.notes != read.notes) return false;
+    for (const TPdnTag& tag : read.tags) {
+        if (tag.name == "Result" || tag.name == "FEN") continue;
+        const std::string* value = again.Tag(tag.name);
+        if (value == nullptr || *value != tag.value) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -51,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The collection: each game read comes back the same through PDN, notes and all; each
     // one refused says why in printable text.
-    for (const TPdnGame& read : ReadPdnGames(text)) {
+    const std::vector<TPdnGame> games = ReadPdnGames(text);
+    for (const TPdnGame& read : games) {
         if (!read.error.empty()) {
             for (const char c : read.error) Check(c >= 0x20 && c < 0x7f);
             continue;
@@ -64,6 +81,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(ReadPdn(writtenIn, again, why));
         Check(again.moves == read.moves && again.notes == read.notes);
     }
+    if (!games.empty()) {
+        std::ostringstream untouched;
+        WritePdnCollection(games, untouched);
+        Check(untouched.str() == text);
+    }
+    // Written anew as annotate and Save write it: each game read by the writer, each refused
+    // one as it stood, all in their places.
+    std::ostringstream anew;
+    for (const TPdnGame& read : games) {
+        if (!read.error.empty()) {
+            WritePdnInPlace(read, anew);
+            continue;
+        }
+        std::ostringstream one;
+        WritePdnGame(read, one);
+        WritePdnInPlace(read, one.str(), anew);
+    }
+    const std::vector<TPdnGame> reread = ReadPdnGames(anew.str());
+    Check(reread.size() == games.size());
+    for (size_t i = 0; i < games.size(); i++)
+        Check(games[i].error.empty() ? SameGameRead(games[i], reread[i])
+                                     : !reread[i].error.empty());
 
     std::istringstream in(text);
     std::string error;

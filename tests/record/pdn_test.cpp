@@ -252,6 +252,13 @@ TEST(PdnImport, ReportsTheMoveThatFailsAndKeepsTheRecord) {
         {"a tag without a value", "[Event]", "move 1 (Black): malformed tag Event"},
         {"a tag without a name", "[\"x\"]", "move 1 (Black): malformed tag"},
         {"a tag not closed", "[Event \"x\" 1. 11-15", "move 1 (Black): malformed tag Event"},
+        {"a tag value over 4096 bytes", "[Site \"" + std::string(4097, 'x') + "\"]\n1. 11-15 *",
+         "move 1 (Black): tag Site longer than 4096 bytes"},
+        {"an escaped tag value over 4096 bytes",
+         "[Site \"" + std::string(4096, 'x') + "\\\n\"]\n1. 11-15 *",
+         "move 1 (Black): tag Site longer than 4096 bytes"},
+        {"a tag name over 63 characters", "[" + std::string(64, 'N') + " \"x\"]",
+         "move 1 (Black): tag name longer than 63 characters"},
         {"another game type", "[GameType \"20\"] 1. 32-28",
          "move 1 (Black): not a checkers game (GameType \"20\")"},
         {"a bad position", "[FEN \"X:W1:B2\"]", "move 1 (Black): bad FEN tag: "},
@@ -476,6 +483,9 @@ TEST(PdnCollection, ReadsEveryGameAndReportsEachOneThatFails) {
          {{"", {"11-15"}, "a"},
           {"move 1 (Black): malformed tag Date", {}, ""},
           {"", {"10-14"}, "c"}}},
+        {"a first move that fails swallows no other game",
+         "[Event \"a\"]\r\n1. 15-22 *\r\n\r\n[Event \"b\"]\r\n1. 9-13 *\r\n",
+         {{"move 1 (Black) 15-22: illegal move", {}, ""}, {"", {"9-13"}, "b"}}},
         {"a comment never closed swallows no other game",
          "[Event \"a\"]\n1. 11-15 {oops\n\n[Event \"b\"]\n1. 12-16 *\n",
          {{"move 1 (White): unterminated comment", {}, ""}, {"", {"12-16"}, "b"}}},
@@ -527,6 +537,186 @@ TEST(PdnCollection, TheGamesTextsMakeUpTheFile) {
     for (const char c : joined)
         if (c != '\n') joinedSqueezed += c;
     EXPECT_EQ(joinedSqueezed, squeezed);
+}
+
+// Whatever blank text stands around the games, written back untouched the collection is its
+// file again, byte for byte.
+TEST(PdnCollection, WrittenBackUntouchedItIsTheFileByteForByte) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t games;
+    };
+    const Case cases[] = {
+        {"line feeds", "[Event \"a\"]\n\n1. 11-15 *\n\n[Event \"b\"]\n1. 9-13 *\n", 2},
+        {"CR LF line ends, a byte order mark and a trailing blank line",
+         "\xEF\xBB\xBF[Event \"a\"]\r\n\r\n1. 11-15 *\r\n\r\n\r\n[Event \"b\"]\r\n1. 9-13 "
+         "*\r\n\r\n",
+         2},
+        {"blank lines before the first game", "\n\r\n  \n1. 11-15 *\n", 1},
+        {"no line end at the end", "1. 11-15 *\n\n1. 9-13 *", 2},
+        {"games ended by the next one's tags",
+         "[Event \"a\"]\n1. 11-15  \n\n[Event \"b\"]\n1. 9-13\t\n", 2},
+        {"a result right before the next game", "1. 11-15 *[Event \"b\"]\n1. 9-13 *\n", 2},
+        {"a game that cannot be read among them",
+         "[Event \"a\"]\r\n1. 11-15 *\r\n\r\n[Event \"b\"]\r\n1. 15-22 *\r\n\r\n"
+         "[Event \"c\"]\r\n1. 9-13 *\r\n",
+         3},
+        {"tabs, form feeds and an end-of-file byte", "1. 11-15 *\n\f\t\n1. 9-13 *\n\x1a", 2},
+        {"a line comment with blanks at its end", "1. 11-15 ; note \t\r\n*\r\n", 1},
+        {"not a text file", "\xEF\x01 1. 11-15 *\n\n", 1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<TPdnGame> games = ReadPdnGames(c.text);
+        ASSERT_EQ(games.size(), c.games) << c.name;
+        std::ostringstream out;
+        WritePdnCollection(games, out);
+        EXPECT_EQ(out.str(), c.text) << c.name;
+        // Each game's text is its own, from its first token to its last.
+        for (const TPdnGame& game : games) {
+            ASSERT_FALSE(game.text.empty()) << c.name;
+            EXPECT_GT((unsigned char)game.text.front(), ' ') << c.name;
+            EXPECT_GT((unsigned char)game.text.back(), ' ') << c.name;
+        }
+        // The game given as it stood, with its line end, is the file too.
+        std::ostringstream same;
+        WritePdnCollection(games, same, 0, games[0].text + "\n");
+        EXPECT_EQ(same.str(), c.text) << c.name;
+    }
+}
+
+// A game written anew takes the place of the one read, as the writer wrote it; the rest stays
+// as it stood.
+TEST(PdnCollection, AGameChangedTakesItsPlaceAndTheRestStaysAsItStood) {
+    const std::string first = "\xEF\xBB\xBF[Event \"a\"]\r\n\r\n1. 11-15 *";
+    const std::string rest = "\r\n\r\n[Event \"b\"]\r\n1. 9-13 {a\nb} *\r\n\r\n";
+    const std::vector<TPdnGame> crlf = ReadPdnGames(first + rest);
+    ASSERT_EQ(crlf.size(), 2u);
+    std::ostringstream out;
+    WritePdnCollection(crlf, out, 0, "[Event \"new\"]\n\n1. 11-15 23-19 *\n");
+    EXPECT_EQ(out.str(), "\xEF\xBB\xBF[Event \"new\"]\n\n1. 11-15 23-19 *" + rest);
+    std::ostringstream second;
+    WritePdnGame(crlf[1], second);
+    out.str("");
+    WritePdnCollection(crlf, out, 1, second.str());
+    const std::string written = out.str();
+    ASSERT_EQ(written.rfind(first + "\r\n\r\n", 0), 0u) << written;
+    EXPECT_NE(written.find("{a\nb} *\r\n\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.substr(written.size() - 5), "*\r\n\r\n") << written;
+
+    // In a file of line feeds, and at its end without one, as the file was.
+    const std::vector<TPdnGame> lf = ReadPdnGames("1. 11-15 *\n\n1. 9-13 *");
+    out.str("");
+    WritePdnCollection(lf, out, 1, "1. 9-13 22-18 *\n");
+    EXPECT_EQ(out.str(), "1. 11-15 *\n\n1. 9-13 22-18 *");
+}
+
+// What the reader takes from a tag value, every writer writes so that it reads back the same:
+// the record's writer, the writer of a game read, and a collection with the game in its place.
+TEST(PdnTags, EveryValueReadIsWrittenBackReadable) {
+    struct Case {
+        const char* name;
+        std::string written;  // between the quotes
+        std::string value;
+    };
+    const Case cases[] = {
+        {"an escaped line feed", "a\\\nb", "a\nb"},
+        {"an escaped line end of two bytes", "a\\\r\nb", "a\nb"},
+        {"an escaped line feed at the end", "a\\\n", "a\n"},
+        {"an escaped carriage return", "a\\\rb", "a\rb"},
+        {"a bare carriage return", "a\rb", "a\rb"},
+        {"a carriage return and line feed, both escaped", "a\\\r\\\nb", "a\r\nb"},
+        {"quotes and backslashes", "\\\"x\\\" \\\\", "\"x\" \\"},
+        {"an escaped letter", "\\q", "q"},
+        {"a tag's brackets", "[x] [Event \\\"y\\\"]", "[x] [Event \"y\"]"},
+        {"control and high bytes", "\x01\x1b\t\xc3\xa9", "\x01\x1b\t\xc3\xa9"},
+        {"4096 bytes", std::string(4096, 'v'), std::string(4096, 'v')},
+        {"4096 bytes, the last a line feed", std::string(4095, 'v') + "\\\n",
+         std::string(4095, 'v') + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = "[Event \"e\"]\n[Site \"" + c.written + "\"]\n[Termination \"" +
+                                 c.written + "\"]\n\n1. 11-15 *\n\n[Event \"f\"]\n1. 9-13 *\n";
+        const std::vector<TPdnGame> games = ReadPdnGames(file);
+        ASSERT_EQ(games.size(), 2u);
+        ASSERT_EQ(games[0].error, "");
+        ASSERT_NE(games[0].Tag("Site"), nullptr);
+        EXPECT_EQ(*games[0].Tag("Site"), c.value);
+
+        Game record;
+        games[0].Store(record);
+        std::ostringstream byRecord, byGame, inPlace;
+        WritePdn(record, byRecord, games[0].tags);
+        WritePdnGame(games[0], byGame);
+        WritePdnCollection(games, inPlace, 0, byRecord.str());
+        for (const std::string& written :
+             {byRecord.str() + "\n" + byGame.str() + "\n" + byRecord.str(), inPlace.str()}) {
+            const std::vector<TPdnGame> again = ReadPdnGames(written);
+            ASSERT_GE(again.size(), 2u) << written;
+            for (size_t i = 0; i + 1 < again.size(); i++) {
+                ASSERT_EQ(again[i].error, "") << written;
+                ASSERT_NE(again[i].Tag("Site"), nullptr) << written;
+                EXPECT_EQ(*again[i].Tag("Site"), c.value);
+                EXPECT_EQ(*again[i].Tag("Termination"), c.value);
+                EXPECT_EQ(again[i].moves, games[0].moves);
+            }
+            EXPECT_EQ(again.back().moves.size(), 1u) << written;
+        }
+    }
+    EXPECT_EQ(PdnTagText("a\"b\\c\nd\re"), "a\\\"b\\\\c\\\nd\\\re");
+}
+
+// A game of very many tags reads in time proportional to its size, and writes back whole; a
+// tag name it already has starts the next game.
+TEST(PdnTags, AGameOfTwoHundredThousandTagsReadsWritesAndReadsBack) {
+    const int count = 200000;
+    std::string file;
+    for (int i = 0; i < count; i++)
+        file += "[T" + std::to_string(i) + " \"" + std::to_string(i * 7) + "\"]\n";
+    file += "\n1. 11-15 *\n[T0 \"again\"]\n1. 9-13 *\n";
+    std::vector<TPdnGame> games = ReadPdnGames(file);
+    ASSERT_EQ(games.size(), 2u);
+    ASSERT_EQ(games[0].error, "");
+    ASSERT_EQ(games[0].tags.size(), size_t(count));
+    EXPECT_EQ(games[0].tags[123456].name, "T123456");
+    EXPECT_EQ(games[0].tags[123456].value, std::to_string(123456 * 7));
+    EXPECT_EQ(*games[1].Tag("T0"), "again");
+
+    std::ostringstream written;
+    WritePdnCollection(games, written, 0, [&] {
+        std::ostringstream one;
+        WritePdnGame(games[0], one);
+        return one.str();
+    }());
+    const std::vector<TPdnGame> again = ReadPdnGames(written.str());
+    ASSERT_EQ(again.size(), 2u);
+    ASSERT_EQ(again[0].error, "");
+    // The writer puts the usual seven tags and the game type first, then the others in order.
+    std::vector<TPdnTag> others;
+    for (const TPdnTag& tag : again[0].tags)
+        if (tag.name[0] == 'T') others.push_back(tag);
+    ASSERT_EQ(others.size(), size_t(count));
+    for (int i = 0; i < count; i++) {
+        ASSERT_EQ(others[i].name, games[0].tags[i].name);
+        ASSERT_EQ(others[i].value, games[0].tags[i].value);
+    }
+    EXPECT_EQ(again[0].moves, games[0].moves);
+    EXPECT_EQ(*again[1].Tag("T0"), "again");
+}
+
+// A game given other moves than those read keeps its tags but those that told how the moves
+// read ended.
+TEST(PdnTags, TheTagsOfHowTheGameEndedAreLeftOutForOtherMoves) {
+    const std::vector<TPdnTag> read = {
+        {"Event", "Club"},        {"Result", "1-0"},  {"Termination", "White has no move"},
+        {"PlyCount", "57"},       {"Black", "Smith"}, {"Annotator", "me"},
+        {"TerminationX", "kept"},
+    };
+    std::vector<std::string> kept;
+    for (const TPdnTag& tag : TagsForOtherMoves(read)) kept.push_back(tag.name + "=" + tag.value);
+    EXPECT_EQ(kept, (std::vector<std::string>{"Event=Club", "Black=Smith", "Annotator=me",
+                                              "TerminationX=kept"}));
 }
 
 TEST(PdnCollection, TagsCommentsVariationsAndGlyphsAreWrittenBack) {

@@ -291,6 +291,35 @@ TEST_F(AnnotateTest, OneGameOfManyAndAGameThatCannotBeRead) {
     EXPECT_FALSE(std::filesystem::exists(Path("two.pdn")));
 }
 
+// What the input held around and inside its games comes through: a byte order mark, the blank
+// lines between games as they stood, a tag value of two lines.
+TEST_F(AnnotateTest, TheFilesByteOrderMarkBlankLinesAndTagsOfTwoLinesAreKept) {
+    const std::string first = "\xEF\xBB\xBF[Event \"Club\"]\r\n[Site \"Town\\\nHall\"]\r\n\r\n";
+    const std::string between = "\r\n\r\n";  // after the line end of OPENING
+    WriteFile("in.pdn", first + OPENING + between + "[Event \"b\"]\r\n1. 9-13 *\r\n\r\n");
+    TRun run = Annotate({Path("in.pdn"), "--depth", "3", "-o", Path("out.pdn")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string written = ReadFile("out.pdn");
+    EXPECT_EQ(written.rfind("\xEF\xBB\xBF[Event \"Club\"]\n[Site \"Town\\\nHall\"]\n", 0), 0u)
+        << written;
+    EXPECT_NE(written.find(" *\n" + between + "[Event \"b\"]\n"), std::string::npos) << written;
+    EXPECT_EQ(written.substr(written.size() - 6), " *\r\n\r\n") << written;
+    std::vector<TPdnGame> out = Games(written);
+    ASSERT_EQ(out.size(), 2u) << written;
+    EXPECT_EQ(out[0].error, "");
+    EXPECT_EQ(*out[0].Tag("Site"), "Town\nHall");
+    EXPECT_EQ(out[1].error, "");
+
+    // A game alone keeps the mark too.
+    run = Annotate({Path("in.pdn"), "--depth", "3", "--game", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("\xEF\xBB\xBF[Event \"b\"]\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - 4), " *\r\n") << run.out;
+    out = Games(run.out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].moves.size(), 1u);
+}
+
 TEST_F(AnnotateTest, MistakenCommandsAreAnsweredAndWriteNothing) {
     WriteFile("in.pdn", OPENING);
     WriteFile("empty.pdn", "\n");
