@@ -93,10 +93,11 @@ std::string CheckMatchGame(const TPdnGame& game, int round, const std::vector<TO
                    "\", but the game goes on after its last move, " + SideName(toMove) + " to move";
         const std::string engine = SideName(fault.side) + "'s engine";
         if (fault.beforeGame) {
-            if (game.moves.size() != bookMoves.size())
+            const size_t after = game.moves.size() - bookMoves.size();
+            if (after > 0)
                 return "its Termination says " + engine + " failed before the game, but " +
-                       std::to_string(game.moves.size() - bookMoves.size()) +
-                       " moves follow the opening";
+                       std::to_string(after) + (after == 1 ? " move follows" : " moves follow") +
+                       " the opening";
         } else if (fault.side != toMove) {
             return "its Termination says \"" + termination + "\", but " + SideName(toMove) +
                    " was to move at the end";
