@@ -36,12 +36,7 @@ const int QUIT_GRACE_MS = 2000;
 // Time an engine that stopped reading or writing gets to end by itself.
 const int CLOSE_GRACE_MS = 500;
 std::string TagValue(std::string_view text) {
-    std::string v;
-    for (char c : text) {
-        if (c == '"' || c == '\\') v += '\\';
-        v += c;
-    }
-    return v;
+    return PdnTagText(text);
 }
 
 const char* SideName(TPlayer side) {
