@@ -4,10 +4,11 @@
 #include <cstdint>
 
 #include "core/move.h"
+#include "core/notation.h"
 
-// Squares as bits of a 32-bit set. Square s (0..31) is the s-th playable square in the rules
-// core's internal order (internal 10 is square 0, internal 44 square 31), as the endgame
-// databases number them: row s / 4, row 0 White's back row.
+// Squares as bits of a 32-bit set, numbered along the diagonals: a step along the internal
+// +4 adds 1 to a square's number and one along +5 adds 7, modulo 32, on every row alike. So a
+// step of a whole set is one mask (of the squares that have the neighbour) and one rotation.
 
 namespace strong {
 
@@ -19,30 +20,90 @@ constexpr Bitboard Bit(int square) {
     return Bitboard(1) << square;
 }
 
-// Internal square 10..44 of a square; one ghost square is skipped every two rows.
+namespace detail {
+
+// The internal squares in increasing order, 0..31, then rows of four.
+constexpr int InternalIndex(int internal) {
+    return internal - 10 - (internal - 10) / 9;
+}
+constexpr int InternalRow(int internal) {
+    return InternalIndex(internal) / 4;
+}
+// Even rows stand on the odd columns, odd rows on the even ones.
+constexpr int InternalColumn(int internal) {
+    return 2 * (InternalIndex(internal) % 4) + (InternalRow(internal) % 2 == 0 ? 1 : 0);
+}
+
+// +4 goes one row towards row 7 and one column lower, +5 one row towards row 7 and one column
+// higher: the first diagonal coordinate counts +4 steps, the second +5 steps. The numbers
+// 1 and 7 make the map onto 0..31 one to one (checked below).
+constexpr int DiagonalNumber(int internal) {
+    const int row = InternalRow(internal);
+    const int column = InternalColumn(internal);
+    return ((row - column + 7) / 2 + 7 * ((row + column - 1) / 2)) % 32;
+}
+
+struct SquareTables {
+    int internal[kSquares];
+    int publicNumber[kSquares];
+    int row[kSquares];
+};
+
+constexpr SquareTables MakeSquareTables() {
+    SquareTables t{};
+    for (int internal = 10; internal <= 44; internal++) {
+        if (!IsPlayableSquare(internal)) continue;
+        const int s = DiagonalNumber(internal);
+        t.internal[s] = internal;
+        t.publicNumber[s] = PublicSquare(internal);
+        t.row[s] = InternalRow(internal);
+    }
+    return t;
+}
+
+constexpr SquareTables kSquareTables = MakeSquareTables();
+
+// Every square numbered once.
+constexpr bool NumbersAllSquares() {
+    Bitboard seen = 0;
+    for (int internal = 10; internal <= 44; internal++)
+        if (IsPlayableSquare(internal)) seen |= Bit(DiagonalNumber(internal));
+    return seen == ~Bitboard(0);
+}
+static_assert(NumbersAllSquares());
+
+}  // namespace detail
+
+// Internal square 10..44 of a square.
 constexpr int InternalSquareOf(int square) {
-    return 10 + square + square / 8;
+    return detail::kSquareTables.internal[square];
 }
 
 // Square 0..31 of an internal square; -1 for a ghost square or the frame.
 constexpr int SquareOfInternal(int internal) {
-    return IsPlayableSquare(internal) ? internal - 10 - (internal - 10) / 9 : -1;
+    return IsPlayableSquare(internal) ? detail::DiagonalNumber(internal) : -1;
 }
 
-// Public number 1..32 (square 0 is 32, square 31 is 1).
+// Public number 1..32 (SquareOfInternal(InternalSquare(n)) goes back).
 constexpr int PublicNumberOf(int square) {
-    return kSquares - square;
+    return detail::kSquareTables.publicNumber[square];
 }
 
+// Row 0 (White's back row) to 7 (Black's).
 constexpr int Row(int square) {
-    return square / 4;
+    return detail::kSquareTables.row[square];
 }
 
-constexpr Bitboard kRow0 = 0x0000000Fu;
-constexpr Bitboard kRow7 = 0xF0000000u;
+// The squares of internal numbers first..last.
+constexpr Bitboard InternalRange(int first, int last) {
+    Bitboard set = 0;
+    for (int internal = first; internal <= last; internal++)
+        if (IsPlayableSquare(internal)) set |= Bit(SquareOfInternal(internal));
+    return set;
+}
 
 // Rows where each side's men are crowned, by TPlayer.
-constexpr Bitboard kCrowningRow[2] = {kRow7, kRow0};
+constexpr Bitboard kCrowningRow[2] = {InternalRange(41, 44), InternalRange(10, 13)};
 
 // The build targets the baseline x86-64, where std::popcount is a library call: the same
 // count inline, with one multiply.
@@ -110,57 +171,42 @@ constexpr NeighbourTables MakeNeighbourTables() {
     return t;
 }
 
-// A step moves a square's bit by one of two amounts, depending on the row's parity; a jump
-// (two steps, one from a row of each parity) by a single amount.
+// A step along a direction turns the bits of the squares that have the neighbour by one
+// amount, a jump those with a landing square by twice as much.
 struct DirectionShift {
-    int firstShift;
-    Bitboard firstFrom;  // squares whose step moves by firstShift
-    int secondShift;
-    Bitboard secondFrom;
-    int jumpShift;
-    Bitboard jumpFrom;  // squares with a landing square along the direction
+    int stepBy;
+    Bitboard stepFrom;  // squares with a neighbour along the direction
+    int jumpBy;
+    Bitboard jumpFrom;  // squares with a landing square along it
 };
 
 constexpr DirectionShift MakeShift(const NeighbourTables& t, Direction d) {
-    DirectionShift shift{0, 0, 0, 0, 0, 0};
-    bool haveFirst = false;
+    DirectionShift shift{0, 0, 0, 0};
     for (int s = 0; s < kSquares; s++) {
-        if (t.step[d][s] == 0) continue;
-        const int by = std::countr_zero(t.step[d][s]) - s;
-        if (!haveFirst || by == shift.firstShift) {
-            shift.firstShift = by;
-            shift.firstFrom |= Bit(s);
-            haveFirst = true;
-        } else {
-            shift.secondShift = by;
-            shift.secondFrom |= Bit(s);
+        if (t.step[d][s] != 0) {
+            shift.stepBy = (std::countr_zero(t.step[d][s]) - s) & 31;
+            shift.stepFrom |= Bit(s);
         }
         if (t.jump[d][s] != 0) {
-            shift.jumpShift = std::countr_zero(t.jump[d][s]) - s;
+            shift.jumpBy = (std::countr_zero(t.jump[d][s]) - s) & 31;
             shift.jumpFrom |= Bit(s);
         }
     }
     return shift;
 }
 
-// True when the shifts reproduce the tables on every square (a third step amount or an
-// uneven jump would break the shift arithmetic).
+// True when the rotations reproduce the tables on every square: each direction turns every
+// square by the same amount.
 constexpr bool ShiftsMatchTables(const NeighbourTables& t, const DirectionShift* shifts) {
     for (int d = 0; d < 4; d++) {
         const DirectionShift& sh = shifts[d];
         for (int s = 0; s < kSquares; s++) {
-            Bitboard step = 0;
-            if (sh.firstFrom & Bit(s)) step = Bit(s + sh.firstShift);
-            if (sh.secondFrom & Bit(s)) step = Bit(s + sh.secondShift);
-            const Bitboard jump = sh.jumpFrom & Bit(s) ? Bit(s + sh.jumpShift) : 0;
+            const Bitboard step = std::rotl(Bit(s) & sh.stepFrom, sh.stepBy);
+            const Bitboard jump = std::rotl(Bit(s) & sh.jumpFrom, sh.jumpBy);
             if (step != t.step[d][s] || jump != t.jump[d][s]) return false;
         }
     }
     return true;
-}
-
-constexpr Bitboard ShiftBy(Bitboard set, int by) {
-    return by >= 0 ? set << by : set >> -by;
 }
 
 }  // namespace detail
@@ -176,16 +222,19 @@ static_assert(detail::ShiftsMatchTables(kNeighbours, kShift));
 // Each square of the set moved one step along D; squares that would leave the board drop out.
 template <Direction D>
 constexpr Bitboard Step(Bitboard set) {
-    constexpr detail::DirectionShift s = kShift[D];
-    return detail::ShiftBy(set & s.firstFrom, s.firstShift) |
-           detail::ShiftBy(set & s.secondFrom, s.secondShift);
+    return std::rotl(set & kShift[D].stepFrom, kShift[D].stepBy);
 }
 
 // Each square of the set moved two steps along D.
 template <Direction D>
 constexpr Bitboard Jump(Bitboard set) {
-    constexpr detail::DirectionShift s = kShift[D];
-    return detail::ShiftBy(set & s.jumpFrom, s.jumpShift);
+    return std::rotl(set & kShift[D].jumpFrom, kShift[D].jumpBy);
+}
+
+// The square a jump along D that lands on to starts from.
+template <Direction D>
+constexpr int JumpOrigin(int to) {
+    return (to - kShift[D].jumpBy) & 31;
 }
 
 // The squares whose neighbour along D is in the set.

@@ -11,13 +11,7 @@ namespace {
 // Squares that can jump along D: an opposing piece next to them with an empty square behind.
 template <Direction D>
 [[gnu::always_inline]] inline Bitboard CanJump(Bitboard opponents, Bitboard empty) {
-    return StepFrom<D>(opponents & StepFrom<D>(empty));
-}
-
-// The square a jump along D that lands on to starts from.
-template <Direction D>
-constexpr int JumpOrigin(int to) {
-    return to - kShift[D].jumpShift;
+    return StepFrom<D>(opponents) & JumpFrom<D>(empty);
 }
 
 // Completed captures go to a sink: the list, which numbers routes that take the same pieces

@@ -108,7 +108,7 @@ bool ParseText(std::string_view text, ParsedText& parsed) {
         int number = 0;
         std::from_chars(text.data(), text.data() + n, number);
         if (number < 1 || number > kSquares) return false;
-        parsed.squares[parsed.count++] = kSquares - number;
+        parsed.squares[parsed.count++] = SquareOfInternal(InternalSquare(number));
         text.remove_prefix(n);
         if (text.empty()) break;
         const char c = text[0];

@@ -6,8 +6,8 @@ namespace strong {
 
 Position Position::Start() {
     Position p{};
-    p.pieces[WHITE] = 0x00000FFFu;
-    p.pieces[BLACK] = 0xFFF00000u;
+    p.pieces[WHITE] = InternalRange(10, 22);
+    p.pieces[BLACK] = InternalRange(32, 44);
     p.kings = 0;
     p.side = BLACK;
     p.key = p.ComputeKey();

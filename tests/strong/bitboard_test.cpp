@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <random>
 
 #include "core/notation.h"
@@ -10,19 +11,22 @@
 namespace strong {
 namespace {
 
-TEST(Squares, FollowTheCoresInternalOrder) {
-    int previous = 0;
+TEST(Squares, NumberEveryPlayableSquareOnce) {
+    Bitboard seen = 0;
     for (int s = 0; s < kSquares; s++) {
         const int internal = InternalSquareOf(s);
         EXPECT_TRUE(IsPlayableSquare(internal)) << s;
-        EXPECT_GT(internal, previous) << s;
         EXPECT_EQ(SquareOfInternal(internal), s);
         EXPECT_EQ(PublicNumberOf(s), PublicSquare(internal)) << s;
+        EXPECT_EQ(SquareOfInternal(InternalSquare(PublicNumberOf(s))), s);
         EXPECT_EQ(Row(s) == 0, internal < 14) << s;
         EXPECT_EQ(Row(s) == 7, internal > 40) << s;
-        previous = internal;
+        seen |= Bit(s);
     }
+    EXPECT_EQ(seen, ~Bitboard(0));
     for (int internal : {0, 9, 18, 27, 36, 45, 54}) EXPECT_EQ(SquareOfInternal(internal), -1);
+    EXPECT_EQ(kCrowningRow[WHITE], InternalRange(41, 44));
+    EXPECT_EQ(std::popcount(kCrowningRow[BLACK]), 4);
 }
 
 // The core's board says where a step or a jump leads: a square that is not BORDER.
@@ -81,11 +85,13 @@ TEST(SideSteps, MenGoForwardKingsEveryWay) {
         EXPECT_EQ(kNeighbours.forward[WHITE][s], kNeighbours.backward[BLACK][s]);
         EXPECT_EQ(kNeighbours.forward[BLACK][s], kNeighbours.backward[WHITE][s]);
     }
-    EXPECT_EQ(kNeighbours.forward[WHITE][0], Bit(4) | Bit(5));  // internal 10: 14 and 15
-    EXPECT_EQ(kNeighbours.forward[WHITE][3], Bit(7));           // 13: 17, 18 is a ghost
-    EXPECT_EQ(kNeighbours.forward[WHITE][4], Bit(8));           // 14: 19, 18 is a ghost
-    EXPECT_EQ(kNeighbours.forward[WHITE][28], 0u);
-    EXPECT_EQ(kNeighbours.forward[BLACK][3], 0u);
+    const auto square = [](int internal) { return SquareOfInternal(internal); };
+    EXPECT_EQ(kNeighbours.forward[WHITE][square(10)], Bit(square(14)) | Bit(square(15)));
+    EXPECT_EQ(kNeighbours.forward[WHITE][square(13)], Bit(square(17)));  // 18 is a ghost
+    EXPECT_EQ(kNeighbours.forward[WHITE][square(14)], Bit(square(19)));
+    EXPECT_EQ(kNeighbours.forward[WHITE][square(41)], 0u);
+    EXPECT_EQ(kNeighbours.forward[BLACK][square(13)], 0u);
+    EXPECT_EQ(kNeighbours.backward[WHITE][square(41)], Bit(square(37)));  // 36 is a ghost
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ TEST(Position, StartIsTheCoresStart) {
     EXPECT_EQ(p, Position::FromCore(start));
     EXPECT_EQ(BoardOf(p.ToCore()), BoardOf(start));
     EXPECT_EQ(p.side, BLACK);
-    EXPECT_EQ(p.Men(WHITE), 0xFFFu);
-    EXPECT_EQ(p.Kings(BLACK), 0u);
+    EXPECT_EQ(p.Men(WHITE), InternalRange(10, 22));
+    EXPECT_EQ(p.Men(BLACK), InternalRange(32, 44));
+    EXPECT_EQ(p.kings, 0u);
     EXPECT_TRUE(p.IsConsistent());
 }
 
