@@ -1,12 +1,12 @@
-#include "game.h"
+#include "console/game.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
-#include "input.h"
-#include "movegen.h"
-#include "searcher.h"
+#include "console/input.h"
+#include "console/searcher.h"
+#include "core/movegen.h"
 
 namespace {
 

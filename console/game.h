@@ -1,13 +1,7 @@
 #pragma once
 
-// Two headers of this name exist, one per checkers program; they never meet in one file.
-#ifdef QUORL_RECORD_GAME_H
-#error "console/game.h and record/game.h in one translation unit"
-#endif
-#define QUORL_CONSOLE_GAME_H
-
-#include "board.h"
-#include "position.h"
+#include "core/board.h"
+#include "core/position.h"
 
 // One game of the console program: the position (Board, then Turn, the side to move) and who
 // plays each side.

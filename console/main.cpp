@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "game.h"
-#include "helpversion.h"
+#include "console/game.h"
+#include "core/helpversion.h"
 
 #define AUTHOR_NAME "The Quorl Project Team"
 #define AUTHOR_EMAIL "team@quorl.example.org"

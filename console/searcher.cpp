@@ -1,10 +1,10 @@
-#include "searcher.h"
+#include "console/searcher.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "notation.h"
-#include "position.h"
+#include "core/notation.h"
+#include "core/position.h"
 
 class TSearcher TSearcher;
 

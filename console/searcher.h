@@ -1,13 +1,7 @@
 #pragma once
 
-// Two headers of this name exist, one per checkers program; they never meet in one file.
-#ifdef QUORL_ENGINE_SEARCHER_H
-#error "console/searcher.h and engine/searcher.h in one translation unit"
-#endif
-#define QUORL_CONSOLE_SEARCHER_H
-
-#include "board.h"
-#include "movegen.h"
+#include "core/board.h"
+#include "core/movegen.h"
 
 // Static score of the board for player: material, a trade-down term and the back-rank guards.
 int Evaluation(int* board, TPlayer player);

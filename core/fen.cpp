@@ -1,10 +1,10 @@
-#include "fen.h"
+#include "core/fen.h"
 
 #include <charconv>
 
-#include "movegen.h"
-#include "notation.h"
-#include "printable.h"
+#include "core/movegen.h"
+#include "core/notation.h"
+#include "core/printable.h"
 
 namespace {
 

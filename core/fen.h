@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "board.h"
-#include "flavour.h"
-#include "notation.h"
-#include "position.h"
+#include "core/board.h"
+#include "core/flavour.h"
+#include "core/notation.h"
+#include "core/position.h"
 
 inline namespace CORE_FLAVOUR {
 

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "board.h"
+#include "core/board.h"
 
 // The squares and moves of both checkers programs, in one place. A move is a zero-terminated
 // list of internal squares: the origin, then for a capture each captured square followed by

@@ -1,9 +1,9 @@
-#include "movegen.h"
+#include "core/movegen.h"
 
 #include <cassert>
 #include <cstdint>
 
-#include "position.h"
+#include "core/position.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

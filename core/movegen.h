@@ -1,8 +1,8 @@
 #pragma once
 
-#include "board.h"
-#include "flavour.h"
-#include "move.h"
+#include "core/board.h"
+#include "core/flavour.h"
+#include "core/move.h"
 
 // Capacities differ per program; the build sets them (see core/CMakeLists.txt).
 #ifndef CORE_MOVES_PER_LIST

@@ -1,8 +1,8 @@
-#include "movetext.h"
+#include "core/movetext.h"
 
 #include <charconv>
 
-#include "notation.h"
+#include "core/notation.h"
 
 namespace {
 

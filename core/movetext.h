@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "movegen.h"
+#include "core/movegen.h"
 
 inline namespace CORE_FLAVOUR {
 

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstdio>
 
-#include "move.h"
+#include "core/move.h"
 
 // Shared by the notation members of both programs (the console searcher's, TMetrics').
 

@@ -1,7 +1,7 @@
-#include "perft.h"
+#include "core/perft.h"
 
-#include "movegen.h"
-#include "position.h"
+#include "core/movegen.h"
+#include "core/position.h"
 
 inline namespace CORE_FLAVOUR {
 

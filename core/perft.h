@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "board.h"
-#include "flavour.h"
+#include "core/board.h"
+#include "core/flavour.h"
 
 inline namespace CORE_FLAVOUR {
 

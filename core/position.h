@@ -3,8 +3,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "board.h"
-#include "move.h"
+#include "core/board.h"
+#include "core/move.h"
 
 // The one place where a move changes a board. Every listed square (origin, captured squares,
 // landing squares) is emptied and the mover stands on the last, crowned on a back row; the

@@ -1,4 +1,4 @@
-#include "blockfile.h"
+#include "egdb/blockfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "safefile.h"
+#include "core/safefile.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "index.h"
+#include "egdb/index.h"
 
 // A slice's values in blocks of a fixed number of positions, each block compressed on its own
 // and found through an index, so that a probe reads and unpacks one block only. Two kinds:

@@ -1,4 +1,4 @@
-#include "builder.h"
+#include "egdb/builder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,14 +14,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "blockfile.h"
-#include "cache.h"
-#include "index.h"
-#include "movegen.h"
-#include "plan.h"
-#include "slicefile.h"
-#include "threadstart.h"
-#include "workers.h"
+#include "core/movegen.h"
+#include "core/threadstart.h"
+#include "egdb/blockfile.h"
+#include "egdb/cache.h"
+#include "egdb/index.h"
+#include "egdb/plan.h"
+#include "egdb/slicefile.h"
+#include "egdb/workers.h"
 
 // Retrograde analysis by the distance to the end. Every position of a unit (a slice and the
 // slice its moves lead into, the same placements with the other side to move) is looked at

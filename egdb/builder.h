@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "index.h"
+#include "egdb/index.h"
 
 struct TEgdbBuildOptions {
     std::string dir;

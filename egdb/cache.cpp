@@ -1,4 +1,4 @@
-#include "cache.h"
+#include "egdb/cache.h"
 
 #include <new>
 

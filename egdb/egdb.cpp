@@ -1,4 +1,4 @@
-#include "egdb.h"
+#include "egdb/egdb.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "cache.h"
+#include "egdb/cache.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "blockfile.h"
-#include "index.h"
-#include "slicefile.h"
+#include "egdb/blockfile.h"
+#include "egdb/index.h"
+#include "egdb/slicefile.h"
 
 // The endgame databases, read block by block as probes ask for them, through the program's
 // block cache (cache.h). After Open the object is only read, so any number of threads may

@@ -1,10 +1,10 @@
-#include "index.h"
+#include "egdb/index.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
 
-#include "move.h"
+#include "core/move.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "board.h"
-#include "movegen.h"
+#include "core/board.h"
+#include "core/movegen.h"
 
 // Positions are stored with the side to move as Black: a position with White to move is
 // turned by half a turn and its colours swapped first. A slice holds every placement of a

@@ -1,4 +1,4 @@
-#include "plan.h"
+#include "egdb/plan.h"
 
 #include <algorithm>
 #include <functional>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "index.h"
+#include "egdb/index.h"
 
 // The order in which the slices of a database can be built apart, on as many machines as
 // there are. A slice and its mirror (the same placements, the other side to move) lead into

@@ -1,6 +1,6 @@
-#include "probe.h"
+#include "egdb/probe.h"
 
-#include "egdb.h"
+#include "egdb/egdb.h"
 
 namespace egdb_installed {
 int Pieces = 0;

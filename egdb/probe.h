@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
-#include "slicefile.h"
+#include "core/board.h"
+#include "egdb/slicefile.h"
 
 class TEgdb;
 

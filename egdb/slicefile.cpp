@@ -1,4 +1,4 @@
-#include "slicefile.h"
+#include "egdb/slicefile.h"
 
 namespace {
 

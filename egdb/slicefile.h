@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "index.h"
+#include "egdb/index.h"
 
 // Results for the side to move.
 enum TEgdbValue { EGDB_DRAW = 0, EGDB_WIN = 1, EGDB_LOSS = 2, EGDB_UNKNOWN = 3 };

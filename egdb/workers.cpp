@@ -1,9 +1,9 @@
-#include "workers.h"
+#include "egdb/workers.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "threadstart.h"
+#include "core/threadstart.h"
 
 TWorkers::~TWorkers() {
     Stop();

@@ -1,6 +1,6 @@
-#include "endgame.h"
+#include "engine/endgame.h"
 
-#include "movegen.h"
+#include "core/movegen.h"
 
 namespace {
 

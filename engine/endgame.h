@@ -1,9 +1,9 @@
 #pragma once
 
-#include "board.h"
+#include "core/board.h"
 #include "egdb/probe.h"
-#include "evaluation.h"
-#include "searchconst.h"
+#include "engine/evaluation.h"
+#include "engine/searchconst.h"
 
 // Database scores lie in this band below the lost-position scores, so that a won ending is
 // preferred to any material edge but never taken for a counted win.

@@ -1,4 +1,4 @@
-#include "evaluation.h"
+#include "engine/evaluation.h"
 
 void TMaterial::SetBoard(int* board) {
     posSum = whiteAdvance = blackAdvance = 0;

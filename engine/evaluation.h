@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "board.h"
-#include "metrics.h"
+#include "core/board.h"
+#include "engine/metrics.h"
 
 // Positional weights by piece code (0..3) and internal square.
 class PositionalWeigth {

@@ -1,11 +1,11 @@
 // The engine's program-wide objects, the one definition of each for every program and test.
-#include "globals.h"
+#include "engine/globals.h"
 
-#include "evaluation.h"
-#include "hashtable.h"
-#include "killers.h"
-#include "metrics.h"
-#include "searcher.h"
+#include "engine/evaluation.h"
+#include "engine/hashtable.h"
+#include "engine/killers.h"
+#include "engine/metrics.h"
+#include "engine/searcher.h"
 
 THashTable* HashTable = nullptr;
 namespace {

@@ -3,13 +3,13 @@
 #include <climits>
 #include <cstdint>
 
-#include "endgame.h"
-#include "hashtable.h"
-#include "killers.h"
-#include "position.h"
-#include "searchconst.h"
-#include "searcher.h"
-#include "threads.h"
+#include "core/position.h"
+#include "engine/endgame.h"
+#include "engine/hashtable.h"
+#include "engine/killers.h"
+#include "engine/searchconst.h"
+#include "engine/searcher.h"
+#include "engine/threads.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ void TSearcher::GetComputerMoveHash(int* board, TPlayer player, int* moveOut) {
         // Whichever limit comes first: the time, the depth asked for, the deepest iteration.
         if (StopRequested()) break;
         if (maxIterDepth > 0 && iterDepth > maxIterDepth) break;
-        if ((Clock() - startTime) * 0.001 >= timeLimit) break;
+        if (static_cast<double>(Clock() - startTime) * 0.001 >= timeLimit) break;
         if (iterDepth >= MAX_ITERATION_DEPTH) break;
         *firstIteration = maxPly < 7;
 

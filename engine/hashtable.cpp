@@ -1,12 +1,12 @@
-#include "hashtable.h"
+#include "engine/hashtable.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
-#include "move.h"
-#include "random.h"
+#include "core/move.h"
+#include "engine/random.h"
 
 namespace {
 

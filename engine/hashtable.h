@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "board.h"
+#include "core/board.h"
 
 // What a stored score is: exact, at least (after a cut-off) or at most (no move raised alpha).
 enum TBound : unsigned char { BOUND_EXACT = 0, BOUND_LOWER = 1, BOUND_UPPER = 2 };

@@ -1,4 +1,4 @@
-#include "host.h"
+#include "engine/host.h"
 
 #include <chrono>
 

@@ -1,9 +1,9 @@
-#include "killers.h"
+#include "engine/killers.h"
 
 #include <cassert>
 
-#include "move.h"
-#include "searchconst.h"
+#include "core/move.h"
+#include "engine/searchconst.h"
 
 void TKillers::ClearKillers() {
     for (int ply = 0; ply < MAX_PLY; ply++) killer[ply][0] = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capacity.h"
+#include "engine/capacity.h"
 
 // The last move that caused a cut-off, per ply.
 class TKillers {

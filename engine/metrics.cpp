@@ -1,6 +1,6 @@
-#include "metrics.h"
+#include "engine/metrics.h"
 
-#include "notation.h"
+#include "core/notation.h"
 
 int TMetrics::SquareToNotation(int square) {
     return PublicSquare(square);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "move.h"
+#include "core/move.h"
 
 // Row of every internal square, and the public notation of squares and moves.
 class TMetrics {

@@ -1,8 +1,8 @@
-#include "evaluation.h"
-#include "hashtable.h"
-#include "killers.h"
-#include "searchconst.h"
-#include "searcher.h"
+#include "engine/evaluation.h"
+#include "engine/hashtable.h"
+#include "engine/killers.h"
+#include "engine/searchconst.h"
+#include "engine/searcher.h"
 
 namespace {
 

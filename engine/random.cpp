@@ -1,4 +1,4 @@
-#include "random.h"
+#include "engine/random.h"
 
 double _random_generator_u[97];
 double _random_generator_c;

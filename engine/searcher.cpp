@@ -1,12 +1,12 @@
-#include "searcher.h"
+#include "engine/searcher.h"
 
 #include <cassert>
 #include <cstdio>
 
-#include "endgame.h"
-#include "metrics.h"
-#include "position.h"
-#include "searchconst.h"
+#include "core/position.h"
+#include "engine/endgame.h"
+#include "engine/metrics.h"
+#include "engine/searchconst.h"
 
 bool FirstIteration = true;
 

@@ -1,17 +1,11 @@
 #pragma once
 
-// Two headers of this name exist, one per checkers program; they never meet in one file.
-#ifdef QUORL_CONSOLE_SEARCHER_H
-#error "engine/searcher.h and console/searcher.h in one translation unit"
-#endif
-#define QUORL_ENGINE_SEARCHER_H
-
-#include "board.h"
-#include "capacity.h"
-#include "evaluation.h"
-#include "host.h"
-#include "killers.h"
-#include "movegen.h"
+#include "core/board.h"
+#include "core/movegen.h"
+#include "engine/capacity.h"
+#include "engine/evaluation.h"
+#include "engine/host.h"
+#include "engine/killers.h"
 
 class TSearchThreads;
 
@@ -131,7 +125,9 @@ class TSearcher {
                (StopAll != nullptr && StopAll->load(std::memory_order_acquire));
     }
     long Clock() const { return Host.ClockMs(); }
-    float SecondsSinceStart() const { return float((Clock() - startTime) * 0.001); }
+    float SecondsSinceStart() const {
+        return float(static_cast<double>(Clock() - startTime) * 0.001);
+    }
     int StaticEval(const TMaterial& material, TPlayer player, int* board) const {
         return material.GetPosEval(player, board) + material.GetMatEval(player);
     }

@@ -1,10 +1,10 @@
-#include "threads.h"
+#include "engine/threads.h"
 
-#include "killers.h"
-#include "move.h"
-#include "movegen.h"
-#include "searcher.h"
-#include "threadstart.h"
+#include "core/move.h"
+#include "core/movegen.h"
+#include "core/threadstart.h"
+#include "engine/killers.h"
+#include "engine/searcher.h"
 
 TSearchThreads::~TSearchThreads() {
     StopHelpers(0);

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <thread>
 
-#include "board.h"
-#include "movegen.h"
-#include "position.h"
+#include "core/board.h"
+#include "core/movegen.h"
+#include "core/position.h"
 
 class TSearcher;
 class TKillers;

@@ -1,5 +1,5 @@
 // The accessible board: Qt's table and cell interfaces over the board window.
-#include "accessibility.h"
+#include "gui/accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -9,10 +9,10 @@
 #include <QWindow>
 #include <array>
 
-#include "board_speech.h"
-#include "game_status.h"
-#include "graphics.h"
-#include "mailbox.h"
+#include "gui/board_speech.h"
+#include "gui/game_status.h"
+#include "gui/graphics.h"
+#include "platform/mailbox.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The position in words for the keyboard's reading keys and the accessible board.
-#include "board_speech.h"
+#include "gui/board_speech.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "move.h"
-#include "movetext.h"
-#include "notation.h"
+#include "core/move.h"
+#include "core/movetext.h"
+#include "core/notation.h"
 #include "record/game.h"
 
 namespace {

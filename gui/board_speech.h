@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "board.h"
-#include "movegen.h"
+#include "core/board.h"
+#include "core/movegen.h"
 
 class Game;
 

@@ -1,12 +1,12 @@
 // The command adapter: each handler puts a dragged piece back where the position changes,
 // asks the questions and shows the dialogs, and leaves the game to GameControl.
-#include "command_ids.h"
-#include "dialogs.h"
-#include "game_control.h"
-#include "game_status.h"
-#include "quorl_window.h"
+#include "gui/command_ids.h"
+#include "gui/game_control.h"
+#include "gui/game_status.h"
+#include "gui/quorl_window.h"
+#include "platform/dialogs.h"
+#include "platform/system.h"
 #include "record/game.h"
-#include "system.h"
 
 void TQuorlWindow::EndDrag() {
     if (GameStatus.MouseCursor != IDC_WHITEMAN) return;

@@ -1,4 +1,4 @@
-#include "databases.h"
+#include "gui/databases.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

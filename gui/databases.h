@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
+#include "core/board.h"
 
 // The endgame databases of quorl: found in the data folder (beside the program, in
 // ../share/quorl/egdb from it, or in the user's data directory), or named on the command line

@@ -1,6 +1,6 @@
 // The game of quorl apart from its window: every change of the position, the record, the
 // modes and the file, told to a view that shows it.
-#include "game_control.h"
+#include "gui/game_control.h"
 
 #include <sys/stat.h>
 
@@ -11,17 +11,17 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/move.h"
+#include "core/movegen.h"
+#include "core/position.h"
+#include "core/printable.h"
+#include "core/safefile.h"
+#include "engine/hashtable.h"
+#include "engine/metrics.h"
 #include "engine/searcher.h"
-#include "gamefile.h"
-#include "hashtable.h"
-#include "metrics.h"
-#include "move.h"
-#include "movegen.h"
-#include "pdn.h"
-#include "position.h"
-#include "printable.h"
 #include "record/game.h"
-#include "safefile.h"
+#include "record/gamefile.h"
+#include "record/pdn.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
-#include "game_status.h"
-#include "pdn.h"
+#include "core/board.h"
+#include "gui/game_status.h"
+#include "record/pdn.h"
 
 class Game;
 

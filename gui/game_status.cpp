@@ -1,4 +1,4 @@
-#include "game_status.h"
+#include "gui/game_status.h"
 
 Status_Of_The_Game::Status_Of_The_Game()
     : PossibleStart{}, PossibleMoves{}, NumPossibleMoves(0), Board{} {

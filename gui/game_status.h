@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "board.h"
-#include "movegen.h"
+#include "core/board.h"
+#include "core/movegen.h"
 
 enum { AutoPlay = 0, NormalPlay = 1, TwoPlayer = 2 };
 

@@ -1,10 +1,10 @@
-#include "graphics.h"
+#include "gui/graphics.h"
 
 #include <algorithm>
 
-#include "board.h"
-#include "game_status.h"
-#include "move.h"
+#include "core/board.h"
+#include "core/move.h"
+#include "gui/game_status.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dc.h"
-#include "geometry.h"
+#include "platform/dc.h"
+#include "platform/geometry.h"
 
 // Draws the board and its pieces, scaled to the window and turned on request, and tells
 // which square a point lies on. Reads Board and InvertBoard of GameStatus.

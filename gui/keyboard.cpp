@@ -3,17 +3,17 @@
 // squares as they are drawn, so that on the turned board the keys follow the screen.
 #include <cstdio>
 
-#include "accessibility.h"
-#include "board_speech.h"
-#include "game_control.h"
-#include "game_status.h"
-#include "graphics.h"
-#include "move.h"
-#include "movetext.h"
-#include "notation.h"
-#include "quorl_window.h"
+#include "core/move.h"
+#include "core/movetext.h"
+#include "core/notation.h"
+#include "gui/accessibility.h"
+#include "gui/board_speech.h"
+#include "gui/game_control.h"
+#include "gui/game_status.h"
+#include "gui/graphics.h"
+#include "gui/quorl_window.h"
+#include "platform/system.h"
 #include "record/game.h"
-#include "system.h"
 
 namespace {
 

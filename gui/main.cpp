@@ -1,8 +1,8 @@
 #include <csignal>
 
-#include "application.h"
-#include "helpversion.h"
-#include "quorl_app.h"
+#include "core/helpversion.h"
+#include "gui/quorl_app.h"
+#include "platform/application.h"
 
 namespace {
 

@@ -2,18 +2,18 @@
 // drag, its cursors and the animation of every move are drawn here.
 #include <functional>
 
-#include "application.h"
-#include "board_speech.h"
-#include "command_ids.h"
-#include "game_control.h"
-#include "game_status.h"
-#include "graphics.h"
-#include "mailbox.h"
-#include "move.h"
-#include "position.h"
-#include "quorl_window.h"
-#include "system.h"
-#include "thinking.h"
+#include "core/move.h"
+#include "core/position.h"
+#include "gui/board_speech.h"
+#include "gui/command_ids.h"
+#include "gui/game_control.h"
+#include "gui/game_status.h"
+#include "gui/graphics.h"
+#include "gui/quorl_window.h"
+#include "gui/thinking.h"
+#include "platform/application.h"
+#include "platform/mailbox.h"
+#include "platform/system.h"
 
 namespace {
 

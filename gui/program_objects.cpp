@@ -5,9 +5,9 @@
 
 #include "engine/globals.h"
 #include "engine/searcher.h"
-#include "gadgets.h"
-#include "game_status.h"
-#include "graphics.h"
+#include "gui/game_status.h"
+#include "gui/graphics.h"
+#include "platform/gadgets.h"
 #include "record/game.h"
 
 namespace {

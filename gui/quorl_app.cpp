@@ -1,14 +1,14 @@
-#include "quorl_app.h"
+#include "gui/quorl_app.h"
 
 #include <cstdio>
 
-#include "command_ids.h"
-#include "databases.h"
-#include "frame.h"
-#include "gadgets.h"
+#include "gui/command_ids.h"
+#include "gui/databases.h"
 #include "gui/program_objects.h"
-#include "quorl_window.h"
-#include "thinking.h"
+#include "gui/quorl_window.h"
+#include "gui/thinking.h"
+#include "platform/frame.h"
+#include "platform/gadgets.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application.h"
+#include "platform/application.h"
 
 // The application object of quorl.
 class TQuorlApp : public TApplication {

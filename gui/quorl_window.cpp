@@ -1,20 +1,20 @@
 // The board window: its construction, closing, painting, and what the game shows through it.
-#include "quorl_window.h"
+#include "gui/quorl_window.h"
 
 #include <cstring>
 
-#include "application.h"
-#include "board_speech.h"
-#include "command_ids.h"
-#include "gadgets.h"
-#include "game_status.h"
-#include "graphics.h"
+#include "core/movegen.h"
+#include "gui/board_speech.h"
+#include "gui/command_ids.h"
+#include "gui/game_status.h"
+#include "gui/graphics.h"
 #include "gui/program_objects.h"
-#include "mailbox.h"
-#include "movegen.h"
+#include "gui/thinking.h"
+#include "platform/application.h"
+#include "platform/gadgets.h"
+#include "platform/mailbox.h"
+#include "platform/system.h"
 #include "record/game.h"
-#include "system.h"
-#include "thinking.h"
 
 // The game the window shows; the thinking thread plays its moves into it too.
 TGameControl GameControl(GameStatus, GameRecord);

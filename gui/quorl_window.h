@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "dialogs.h"
-#include "game_control.h"
+#include "core/notation.h"
 #include "gui/accessibility.h"
-#include "notation.h"
-#include "window.h"
+#include "gui/game_control.h"
+#include "platform/dialogs.h"
+#include "platform/window.h"
 
 // The board window: fills the frame's client area, draws the board and answers every
 // command of the menu, the accelerators and the toolbar. The game itself is GameControl's:

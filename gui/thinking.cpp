@@ -1,6 +1,6 @@
 // The thinking thread: the computer's moves searched and played into the game, and the wait for
 // it when the program closes.
-#include "thinking.h"
+#include "gui/thinking.h"
 
 #include <pthread.h>
 
@@ -9,13 +9,13 @@
 #include <functional>
 #include <thread>
 
-#include "application.h"
-#include "databases.h"
 #include "engine/searcher.h"
-#include "game_control.h"
-#include "game_status.h"
-#include "mailbox.h"
-#include "system.h"
+#include "gui/databases.h"
+#include "gui/game_control.h"
+#include "gui/game_status.h"
+#include "platform/application.h"
+#include "platform/mailbox.h"
+#include "platform/system.h"
 
 std::atomic<int> AnimationPausePercent{100};
 

@@ -1,11 +1,11 @@
-#include "application.h"
+#include "platform/application.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QMainWindow>
 
-#include "frame.h"
-#include "mailbox.h"
+#include "platform/frame.h"
+#include "platform/mailbox.h"
 
 namespace {
 TApplication* current = nullptr;

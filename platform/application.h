@@ -1,17 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <string>
+
+#include "platform/module.h"
 
 class TDecoratedFrame;
-
-// Where resources come from: the program's own, compiled into it.
-class TModule {
-  public:
-    // The name is the old framework's module name; resources here need none.
-    explicit TModule(const char* = nullptr) {}
-    virtual ~TModule() = default;
-};
 
 // The application object: InitMainWindow builds the main window, Run shows it and serves the
 // window's messages until the loop ends. The main window is owned and destroyed with it.

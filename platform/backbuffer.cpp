@@ -1,8 +1,8 @@
-#include "backbuffer.h"
+#include "platform/backbuffer.h"
 
 #include <algorithm>
 
-#include "mailbox.h"
+#include "platform/mailbox.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#include "geometry.h"
-#include "raster.h"
+#include "platform/geometry.h"
+#include "platform/raster.h"
 
 // The pixels of one window (or of a memory picture). Every drawing call locks it for the
 // call only, so the thinking thread and the window's thread may draw in turns; a paint shows

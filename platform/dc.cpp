@@ -1,6 +1,6 @@
-#include "dc.h"
+#include "platform/dc.h"
 
-#include "backbuffer.h"
+#include "platform/backbuffer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "geometry.h"
+#include "platform/geometry.h"
 
 class QImage;
 class TBackBuffer;

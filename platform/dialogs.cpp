@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "platform/dialogs.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -16,10 +16,10 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "resources.h"
-#include "services.h"
-#include "testing.h"
-#include "window.h"
+#include "platform/resources.h"
+#include "platform/services.h"
+#include "platform/testing.h"
+#include "platform/window.h"
 
 namespace {
 

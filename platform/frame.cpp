@@ -1,4 +1,4 @@
-#include "frame.h"
+#include "platform/frame.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -9,9 +9,9 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
-#include "gadgets.h"
-#include "menustyle.h"
-#include "window.h"
+#include "platform/gadgets.h"
+#include "platform/menustyle.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "gadgets.h"
-#include "resources.h"
+#include "platform/commands.h"
+#include "platform/gadgets.h"
+#include "platform/resources.h"
 
 class QAction;
 class QMainWindow;

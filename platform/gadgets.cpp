@@ -1,4 +1,4 @@
-#include "gadgets.h"
+#include "platform/gadgets.h"
 
 #include <QAction>
 #include <QFrame>
@@ -10,8 +10,8 @@
 #include <QToolBar>
 #include <set>
 
-#include "mailbox.h"
-#include "resources.h"
+#include "platform/mailbox.h"
+#include "platform/resources.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "services.h"
+#include "platform/services.h"
 
 // The recording double of services.h: what was shown, and who answers.
 namespace headless {

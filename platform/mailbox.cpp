@@ -1,4 +1,4 @@
-#include "mailbox.h"
+#include "platform/mailbox.h"
 
 #include <QCoreApplication>
 #include <QPointer>

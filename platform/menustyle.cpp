@@ -1,4 +1,4 @@
-#include "menustyle.h"
+#include "platform/menustyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "picture.h"
+#include "platform/picture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "geometry.h"
+#include "platform/geometry.h"
 
 // Pixel-exact drawing without antialiasing, so that a flood fill meets exactly the pixels
 // an outline set. Works on any 32-bit surface of 0xffRRGGBB pixels; everything is clipped to

@@ -1,4 +1,4 @@
-#include "resources.h"
+#include "platform/resources.h"
 
 #include <QFile>
 #include <algorithm>
@@ -107,7 +107,8 @@ std::string At(const TLine& line, const std::string& what) {
 
 int KeyByName(const std::string& name) {
     if (name.size() == 1) {
-        const unsigned char c = std::toupper(static_cast<unsigned char>(name[0]));
+        const auto c =
+            static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(name[0])));
         if (std::isalnum(c)) return c;  // Qt::Key_A.. and Key_0.. are the ASCII codes
         return 0;
     }

@@ -1,4 +1,4 @@
-#include "system.h"
+#include "platform/system.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -8,8 +8,8 @@
 #include <set>
 #include <thread>
 
-#include "mailbox.h"
-#include "testing.h"
+#include "platform/mailbox.h"
+#include "platform/testing.h"
 
 namespace {
 

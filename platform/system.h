@@ -1,7 +1,7 @@
 #pragma once
 
-#include "geometry.h"
-#include "services.h"
+#include "platform/geometry.h"
+#include "platform/services.h"
 
 class QWidget;
 

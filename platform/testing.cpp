@@ -1,4 +1,4 @@
-#include "testing.h"
+#include "platform/testing.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "window.h"
+#include "platform/window.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -8,11 +8,10 @@
 #include <QWidget>
 #include <set>
 
-#include "application.h"
-#include "backbuffer.h"
-#include "mailbox.h"
-#include "resources.h"
-#include "system.h"
+#include "platform/backbuffer.h"
+#include "platform/mailbox.h"
+#include "platform/resources.h"
+#include "platform/system.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "commands.h"
-#include "dc.h"
-#include "geometry.h"
-#include "system.h"
+#include "platform/commands.h"
+#include "platform/dc.h"
+#include "platform/geometry.h"
+#include "platform/system.h"
 
 class QWidget;
 class TBackBuffer;

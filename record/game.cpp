@@ -1,9 +1,9 @@
-#include "game.h"
+#include "record/game.h"
 
 #include <cassert>
 
-#include "movegen.h"
-#include "position.h"
+#include "core/movegen.h"
+#include "core/position.h"
 
 namespace {
 

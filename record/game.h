@@ -1,12 +1,6 @@
 #pragma once
 
-// Two headers of this name exist, one per checkers program; they never meet in one file.
-#ifdef QUORL_CONSOLE_GAME_H
-#error "record/game.h and console/game.h in one translation unit"
-#endif
-#define QUORL_RECORD_GAME_H
-
-#include "board.h"
+#include "core/board.h"
 
 // One recorded move, in a singly linked list that starts at the record's sentinel.
 struct GameNode {

@@ -1,4 +1,4 @@
-#include "gamefile.h"
+#include "record/gamefile.h"
 
 #include <cstdint>
 #include <istream>
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
-#include "move.h"
-#include "movegen.h"
-#include "position.h"
-#include "services.h"
+#include "core/move.h"
+#include "core/movegen.h"
+#include "core/position.h"
+#include "platform/services.h"
+#include "record/game.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pdn.h"
+#include "record/pdn.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,15 +14,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "fen.h"
-#include "game.h"
-#include "gamefile.h"
-#include "movegen.h"
-#include "movetext.h"
-#include "notation.h"
-#include "position.h"
-#include "printable.h"
-#include "safewrite.h"
+#include "core/fen.h"
+#include "core/movegen.h"
+#include "core/movetext.h"
+#include "core/notation.h"
+#include "core/position.h"
+#include "core/printable.h"
+#include "record/game.h"
+#include "record/gamefile.h"
+#include "record/safewrite.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ bool IsStartPosition(const int* board, TPlayer side) {
 // Collects tokens into lines no wider than LINE_WIDTH; a line comment ends its line.
 class TLineWriter {
   public:
-    explicit TLineWriter(std::ostream& out) : out(out) {}
+    explicit TLineWriter(std::ostream& stream) : out(stream) {}
     void Add(const std::string& token) {
         if (!line.empty() && line.size() + 1 + token.size() > LINE_WIDTH) Flush();
         if (!line.empty()) line += ' ';
@@ -71,7 +71,8 @@ bool IsResult(std::string_view s) {
 // Reads one game from text at a given place; At() tells where it stopped.
 class TPdnReader {
   public:
-    TPdnReader(std::string_view text, size_t at, TPdnGame& game) : text(text), at(at), game(game) {
+    TPdnReader(std::string_view source, size_t start, TPdnGame& into)
+        : text(source), at(start), game(into) {
         TMoveGenerator.InitBoard(position.Board);
         CopyBoard(game.initialBoard, position.Board);
         game.notes.assign(1, {});
@@ -304,12 +305,12 @@ class TPdnReader {
 
     bool TakeMove(std::string_view symbol) {
         // Annotation marks after the move are not part of it.
-        std::string_view text = symbol;
-        while (!text.empty() && (text.back() == '!' || text.back() == '?')) text.remove_suffix(1);
+        std::string_view bare = symbol;
+        while (!bare.empty() && (bare.back() == '!' || bare.back() == '?')) bare.remove_suffix(1);
         TMoveGenerator.MakeMoveList(position.Board, position.Turn, &list);
         int* found = nullptr;
         int count = 0;
-        switch (MatchMove(text, list, &found, &count)) {
+        switch (MatchMove(bare, list, &found, &count)) {
             case TMoveMatch::Found:
                 break;
             case TMoveMatch::Malformed:

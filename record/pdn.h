@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "board.h"
+#include "core/board.h"
 
 class Game;
 

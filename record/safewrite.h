@@ -1,4 +1,4 @@
 #pragma once
 
 // The safe file write lives with the rules core, so that the endgame databases use it too.
-#include "safefile.h"
+#include "core/safefile.h"

@@ -1,8 +1,8 @@
-#include "form1.h"
+#include "tictactoe/form1.h"
 
 #include <QString>
 
-#include "marks.h"
+#include "tictactoe/marks.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "commandbutton.h"
-#include "controlarray.h"
-#include "form.h"
-#include "picturebox.h"
-#include "textbox.h"
-#include "values.h"
+#include "tictactoe/forms/commandbutton.h"
+#include "tictactoe/forms/controlarray.h"
+#include "tictactoe/forms/form.h"
+#include "tictactoe/forms/picturebox.h"
+#include "tictactoe/forms/textbox.h"
+#include "tictactoe/forms/values.h"
 
 using forms::Int16;
 using forms::Int32;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "form1.h"
+#include "tictactoe/form1.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "marks.h"
+#include "tictactoe/marks.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,11 +1,11 @@
-#include "commandline.h"
+#include "tools/commandline.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "cache.h"
-#include "text.h"
-#include "thinking.h"
+#include "egdb/cache.h"
+#include "tools/io/text.h"
+#include "tools/search/thinking.h"
 
 #ifndef QUORL_VERSION
 #define QUORL_VERSION "unknown"

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <iostream>
 
-#include "annotate.h"
-#include "commandline.h"
-#include "egdbtool.h"
-#include "match.h"
-#include "pdn.h"
-#include "session.h"
-#include "text.h"
+#include "record/pdn.h"
+#include "tools/analysis/annotate.h"
+#include "tools/commandline.h"
+#include "tools/egdb/egdbtool.h"
+#include "tools/io/text.h"
+#include "tools/match/match.h"
+#include "tools/protocol/session.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "console/searcher.h"
-#include "movegen.h"
-#include "perft.h"
+#include "core/movegen.h"
+#include "core/perft.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "builder.h"
-#include "cache.h"
-#include "egdb.h"
+#include "egdb/builder.h"
+#include "egdb/cache.h"
+#include "egdb/egdb.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 //   engine_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
+#include "core/movegen.h"
+#include "core/position.h"
+#include "engine/evaluation.h"
+#include "engine/hashtable.h"
+#include "engine/killers.h"
 #include "engine/searcher.h"
-#include "evaluation.h"
-#include "hashtable.h"
-#include "killers.h"
-#include "movegen.h"
-#include "position.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "benchpositions.h"
+#include "core/fen.h"
+#include "engine/benchpositions.h"
+#include "engine/hashtable.h"
+#include "engine/killers.h"
 #include "engine/searcher.h"
-#include "fen.h"
-#include "hashtable.h"
-#include "killers.h"
-#include "threads.h"
+#include "engine/threads.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board.h"
+#include "core/board.h"
+#include "core/movegen.h"
+#include "core/position.h"
+#include "engine/hashtable.h"
 #include "engine/searcher.h"
-#include "hashtable.h"
-#include "movegen.h"
-#include "position.h"
-#include "thinking.h"
+#include "gui/thinking.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "movegen.h"
-#include "pdn.h"
-#include "position.h"
+#include "core/movegen.h"
+#include "core/position.h"
 #include "record/game.h"
+#include "record/pdn.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "core/movegen.h"
 #include "core/perft.h"
 #include "core/position.h"
-#include "strong/movegen.h"
-#include "strong/perft.h"
-#include "strong/position.h"
+#include "strong/bitmovegen.h"
+#include "strong/bitperft.h"
+#include "strong/bitposition.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "form1.h"
+#include "tictactoe/form1.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "boards.h"
-#include "movegen.h"
+#include "core/movegen.h"
+#include "tests/support/boards.h"
 
 namespace {
 

@@ -70,8 +70,8 @@ TEST_P(Golden, OutputMatchesTranscript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transcripts, Golden, testing::ValuesIn(kTranscripts),
-                         [](const testing::TestParamInfo<Transcript>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Transcript>& test) {
+                             return std::string(test.param.name);
                          });
 
 }  // namespace

@@ -141,8 +141,8 @@ TEST_P(HelpAndVersion, AnOutputThatCannotBeWrittenEndsWithStatus1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, HelpAndVersion, testing::ValuesIn(kPrograms),
-                         [](const testing::TestParamInfo<TProgram>& info) {
-                             std::string name = info.param.name;
+                         [](const testing::TestParamInfo<TProgram>& test) {
+                             std::string name = test.param.name;
                              for (char& c : name)
                                  if (c == '-') c = '_';
                              return name;

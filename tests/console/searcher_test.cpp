@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "boards.h"
-#include "movegen.h"
+#include "core/movegen.h"
+#include "tests/support/boards.h"
 
 namespace {
 

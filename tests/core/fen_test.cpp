@@ -1,13 +1,13 @@
-#include "fen.h"
+#include "core/fen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "boards.h"
-#include "movegen.h"
-#include "notation.h"
+#include "core/movegen.h"
+#include "core/notation.h"
+#include "tests/support/boards.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "movegen.h"
+#include "core/movegen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "boards.h"
-#include "notation.h"
+#include "core/notation.h"
+#include "tests/support/boards.h"
 
 namespace {
 

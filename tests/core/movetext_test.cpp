@@ -1,11 +1,11 @@
-#include "movetext.h"
+#include "core/movetext.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "boards.h"
-#include "fen.h"
+#include "core/fen.h"
+#include "tests/support/boards.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "notation.h"
+#include "core/notation.h"
 
 #include <gtest/gtest.h>
 
-#include "board.h"
+#include "core/board.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "perft.h"
+#include "core/perft.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "fen.h"
+#include "core/fen.h"
 
 namespace {
 

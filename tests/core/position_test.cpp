@@ -1,12 +1,12 @@
-#include "position.h"
+#include "core/position.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
-#include "boards.h"
-#include "movegen.h"
+#include "core/movegen.h"
+#include "tests/support/boards.h"
 
 namespace {
 

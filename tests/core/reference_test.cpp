@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "boards.h"
-#include "movegen.h"
+#include "core/movegen.h"
+#include "tests/support/boards.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "builder.h"
+#include "egdb/builder.h"
 
 // Builds run many times slower under the sanitizers: the tests then use fewer pieces.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -1,4 +1,4 @@
-#include "egdb.h"
+#include "egdb/egdb.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,10 +7,10 @@
 #include <fstream>
 #include <initializer_list>
 
-#include "built.h"
-#include "cache.h"
-#include "fen.h"
-#include "movegen.h"
+#include "core/fen.h"
+#include "core/movegen.h"
+#include "egdb/cache.h"
+#include "tests/egdb/built.h"
 
 namespace {
 

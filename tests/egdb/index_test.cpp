@@ -1,4 +1,4 @@
-#include "index.h"
+#include "egdb/index.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plan.h"
+#include "egdb/plan.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <map>
 #include <set>
 
-#include "builder.h"
-#include "built.h"
-#include "movegen.h"
-#include "slicefile.h"
+#include "core/movegen.h"
+#include "egdb/builder.h"
+#include "egdb/slicefile.h"
+#include "tests/egdb/built.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <initializer_list>
 #include <string>
 
-#include "built.h"
-#include "egdb.h"
-#include "endgame.h"
+#include "core/movegen.h"
+#include "egdb/egdb.h"
+#include "egdb/probe.h"
+#include "engine/endgame.h"
+#include "engine/hashtable.h"
+#include "engine/killers.h"
 #include "engine/searcher.h"
-#include "hashtable.h"
-#include "killers.h"
-#include "movegen.h"
-#include "probe.h"
+#include "tests/egdb/built.h"
 
 namespace {
 

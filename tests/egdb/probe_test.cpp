@@ -1,13 +1,13 @@
-#include "probe.h"
+#include "egdb/probe.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "built.h"
-#include "cache.h"
-#include "egdb.h"
-#include "movegen.h"
+#include "core/movegen.h"
+#include "egdb/cache.h"
+#include "egdb/egdb.h"
+#include "tests/egdb/built.h"
 
 namespace {
 

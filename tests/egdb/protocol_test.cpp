@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../tools/engine_process.h"
-#include "built.h"
+#include "tests/egdb/built.h"
+#include "tests/tools/engine_process.h"
 
 namespace {
 

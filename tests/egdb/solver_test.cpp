@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "built.h"
-#include "egdb.h"
-#include "movegen.h"
+#include "core/movegen.h"
+#include "egdb/egdb.h"
+#include "tests/egdb/built.h"
 
 namespace {
 

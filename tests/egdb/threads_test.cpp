@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "built.h"
-#include "threadstart.h"
+#include "core/threadstart.h"
+#include "tests/egdb/built.h"
 
 namespace {
 

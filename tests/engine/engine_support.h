@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "boards.h"
+#include "core/movegen.h"
+#include "engine/hashtable.h"
+#include "engine/killers.h"
 #include "engine/searcher.h"
-#include "hashtable.h"
-#include "killers.h"
-#include "movegen.h"
+#include "tests/support/boards.h"
 
 // A clock the tests move by hand: every reading adds Step milliseconds.
 struct FakeClock {

@@ -1,11 +1,11 @@
-#include "evaluation.h"
+#include "engine/evaluation.h"
 
 #include <gtest/gtest.h>
 
-#include "boards.h"
-#include "engine_support.h"
-#include "metrics.h"
-#include "movegen.h"
+#include "core/movegen.h"
+#include "engine/metrics.h"
+#include "tests/engine/engine_support.h"
+#include "tests/support/boards.h"
 
 namespace {
 

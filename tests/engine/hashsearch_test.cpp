@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "engine_support.h"
+#include "tests/engine/engine_support.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "hashtable.h"
+#include "engine/hashtable.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
 
-#include "engine_support.h"
-#include "random.h"
+#include "engine/random.h"
+#include "tests/engine/engine_support.h"
 
 namespace {
 

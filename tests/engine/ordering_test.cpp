@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine_support.h"
+#include "tests/engine/engine_support.h"
 
 namespace {
 

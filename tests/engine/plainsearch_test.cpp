@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine_support.h"
+#include "tests/engine/engine_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-#include "engine_support.h"
+#include "tests/engine/engine_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Searchers on several threads sharing the table; rerun under ThreadSanitizer.
-#include "threads.h"
+#include "engine/threads.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <future>
 #include <thread>
 
-#include "benchpositions.h"
-#include "engine_support.h"
-#include "fen.h"
-#include "threadstart.h"
+#include "core/fen.h"
+#include "core/threadstart.h"
+#include "engine/benchpositions.h"
+#include "tests/engine/engine_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The board on the accessibility bus: its cells and their names against the board, the
 // focused cell under the keyboard's cursor on both orientations, and what is announced.
-#include "accessibility.h"
+#include "gui/accessibility.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "command_ids.h"
-#include "gadgets.h"
-#include "game_control.h"
-#include "games.h"
-#include "gui_fixture.h"
-#include "keyboard_support.h"
-#include "notation.h"
-#include "thinking.h"
+#include "core/notation.h"
+#include "gui/command_ids.h"
+#include "gui/game_control.h"
+#include "gui/thinking.h"
+#include "platform/gadgets.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/gui/keyboard_support.h"
+#include "tests/support/games.h"
 
 namespace {
 

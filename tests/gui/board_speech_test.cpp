@@ -1,11 +1,11 @@
 // The position in words: the texts a screen reader is given.
-#include "board_speech.h"
+#include "gui/board_speech.h"
 
 #include <gtest/gtest.h>
 
-#include "boards.h"
-#include "notation.h"
+#include "core/notation.h"
 #include "record/game.h"
+#include "tests/support/boards.h"
 
 namespace {
 

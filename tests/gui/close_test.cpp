@@ -10,9 +10,9 @@
 #include <memory>
 #include <thread>
 
-#include "gadgets.h"
-#include "gui_fixture.h"
-#include "mailbox.h"
+#include "platform/gadgets.h"
+#include "platform/mailbox.h"
+#include "tests/gui/gui_fixture.h"
 
 namespace {
 

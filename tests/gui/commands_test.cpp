@@ -18,18 +18,18 @@
 #include <tuple>
 #include <vector>
 
-#include "backbuffer.h"
-#include "command_ids.h"
-#include "files.h"
-#include "gadgets.h"
-#include "gamefile.h"
-#include "games.h"
-#include "gui_fixture.h"
-#include "hashtable.h"
-#include "pdn.h"
-#include "played_moves.h"
-#include "system.h"
-#include "testing.h"
+#include "engine/hashtable.h"
+#include "gui/command_ids.h"
+#include "platform/backbuffer.h"
+#include "platform/gadgets.h"
+#include "platform/system.h"
+#include "platform/testing.h"
+#include "record/gamefile.h"
+#include "record/pdn.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/gui/played_moves.h"
+#include "tests/support/files.h"
+#include "tests/support/games.h"
 
 namespace {
 
@@ -314,9 +314,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(Asker::Close, Asker::New, Asker::Open, Asker::Setup),
                      testing::Values(Reply::YesSaveAsCancelled, Reply::YesSaveAsUnwritable,
                                      Reply::YesTitledUnwritable, Reply::YesSaved, Reply::No)),
-    [](const testing::TestParamInfo<std::tuple<Asker, Reply>>& info) {
-        return std::string(kAskerNames[int(std::get<0>(info.param))]) +
-               kReplyNames[int(std::get<1>(info.param))];
+    [](const testing::TestParamInfo<std::tuple<Asker, Reply>>& test) {
+        return std::string(kAskerNames[int(std::get<0>(test.param))]) +
+               kReplyNames[int(std::get<1>(test.param))];
     });
 
 TEST_F(CommandsTest, SaveOnAnUntitledGameOffersNoNameAndCancelChangesNothing) {

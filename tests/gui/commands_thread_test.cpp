@@ -5,9 +5,9 @@
 #include <QTest>
 #include <string>
 
-#include "command_ids.h"
-#include "gadgets.h"
-#include "gui_fixture.h"
+#include "gui/command_ids.h"
+#include "platform/gadgets.h"
+#include "tests/gui/gui_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "databases.h"
+#include "gui/databases.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "core/movegen.h"
 #include "egdb/builder.h"
 #include "egdb/cache.h"
 #include "egdb/probe.h"
 #include "engine/endgame.h"
-#include "movegen.h"
 
 namespace {
 

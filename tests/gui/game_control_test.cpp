@@ -1,6 +1,6 @@
 // The game of quorl without its window: files, setup mode, both sides' moves. No Qt and no
 // display; the fixture has a game of its own, so no test sees another's.
-#include "game_control.h"
+#include "gui/game_control.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,15 +20,15 @@
 #include <thread>
 #include <vector>
 
+#include "core/movegen.h"
+#include "engine/metrics.h"
 #include "engine/searcher.h"
-#include "files.h"
-#include "games.h"
-#include "headless.h"
-#include "metrics.h"
-#include "movegen.h"
-#include "pdn.h"
-#include "played_moves.h"
+#include "platform/headless.h"
 #include "record/game.h"
+#include "record/pdn.h"
+#include "tests/gui/played_moves.h"
+#include "tests/support/files.h"
+#include "tests/support/games.h"
 
 namespace {
 

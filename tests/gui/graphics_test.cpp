@@ -1,11 +1,11 @@
-#include "graphics.h"
+#include "gui/graphics.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "board.h"
-#include "gui_fixture.h"
+#include "core/board.h"
+#include "tests/gui/gui_fixture.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 #include <memory>
 #include <new>
 
-#include "boards.h"
-#include "frame.h"
-#include "game_status.h"
-#include "graphics.h"
+#include "gui/game_status.h"
+#include "gui/graphics.h"
 #include "gui/program_objects.h"
-#include "qt_test_support.h"
-#include "quorl_app.h"
-#include "quorl_window.h"
+#include "gui/quorl_app.h"
+#include "gui/quorl_window.h"
+#include "gui/thinking.h"
+#include "platform/frame.h"
 #include "record/game.h"
-#include "thinking.h"
+#include "tests/platform/qt_test_support.h"
+#include "tests/support/boards.h"
 
 // The program-wide game state as a fresh start has it.
 inline void ResetGameStatus() {

@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "accessibility.h"
-#include "application.h"
-#include "command_ids.h"
+#include "core/notation.h"
 #include "engine/searcher.h"
-#include "gadgets.h"
-#include "games.h"
-#include "gui_fixture.h"
-#include "keyboard_support.h"
-#include "notation.h"
-#include "thinking.h"
+#include "gui/accessibility.h"
+#include "gui/command_ids.h"
+#include "gui/thinking.h"
+#include "platform/application.h"
+#include "platform/gadgets.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/gui/keyboard_support.h"
+#include "tests/support/games.h"
 
 namespace {
 

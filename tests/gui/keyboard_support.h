@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "game_status.h"
-#include "graphics.h"
-#include "gui_fixture.h"
-#include "move.h"
-#include "movetext.h"
-#include "quorl_window.h"
-#include "thinking.h"
+#include "core/move.h"
+#include "core/movetext.h"
+#include "gui/game_status.h"
+#include "gui/graphics.h"
+#include "gui/quorl_window.h"
+#include "gui/thinking.h"
+#include "tests/gui/gui_fixture.h"
 
 // Keys as a person presses them on the board window.
 inline void Key(QWidget* board, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {

@@ -10,16 +10,16 @@
 #include <tuple>
 #include <vector>
 
-#include "accessibility.h"
-#include "backbuffer.h"
-#include "command_ids.h"
-#include "gadgets.h"
-#include "games.h"
-#include "gui_fixture.h"
-#include "keyboard_support.h"
-#include "notation.h"
-#include "system.h"
-#include "thinking.h"
+#include "core/notation.h"
+#include "gui/accessibility.h"
+#include "gui/command_ids.h"
+#include "gui/thinking.h"
+#include "platform/backbuffer.h"
+#include "platform/gadgets.h"
+#include "platform/system.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/gui/keyboard_support.h"
+#include "tests/support/games.h"
 
 namespace {
 
@@ -222,12 +222,12 @@ INSTANTIATE_TEST_SUITE_P(EnterAndSpace, FirstPressTest,
                                                           Qt::Key_Space),
                                           testing::Values(Before::TwoMoves, Before::OneMove,
                                                           Before::CannotMove, Before::SetupMode)),
-                         [](const testing::TestParamInfo<std::tuple<Qt::Key, Before>>& info) {
-                             const Qt::Key key = std::get<0>(info.param);
+                         [](const testing::TestParamInfo<std::tuple<Qt::Key, Before>>& test) {
+                             const Qt::Key key = std::get<0>(test.param);
                              return std::string(key == Qt::Key_Return  ? "Return"
                                                 : key == Qt::Key_Enter ? "Enter"
                                                                        : "Space") +
-                                    kBeforeNames[int(std::get<1>(info.param))];
+                                    kBeforeNames[int(std::get<1>(test.param))];
                          });
 
 TEST_F(KeyboardTest, AMultiJumpIsDroppedOnItsLastSquare) {

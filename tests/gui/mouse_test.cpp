@@ -8,13 +8,13 @@
 #include <QWidget>
 #include <vector>
 
-#include "backbuffer.h"
-#include "command_ids.h"
-#include "gadgets.h"
-#include "games.h"
-#include "gui_fixture.h"
-#include "system.h"
-#include "thinking.h"
+#include "gui/command_ids.h"
+#include "gui/thinking.h"
+#include "platform/backbuffer.h"
+#include "platform/gadgets.h"
+#include "platform/system.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/support/games.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game_status.h"
-#include "movegen.h"
+#include "core/movegen.h"
+#include "gui/game_status.h"
 #include "record/game.h"
 
 // What the mouse entry does with a human move, without drawing it: the i-th legal move of

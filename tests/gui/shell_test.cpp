@@ -21,14 +21,14 @@
 #include <map>
 #include <set>
 
-#include "backbuffer.h"
-#include "command_ids.h"
+#include "engine/hashtable.h"
 #include "engine/searcher.h"
-#include "gadgets.h"
-#include "gui_fixture.h"
-#include "hashtable.h"
-#include "resources.h"
-#include "system.h"
+#include "gui/command_ids.h"
+#include "platform/backbuffer.h"
+#include "platform/gadgets.h"
+#include "platform/resources.h"
+#include "platform/system.h"
+#include "tests/gui/gui_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The computer's moves in their thread: whole games, Force Move, auto play, Computer Go, a
 // thread that cannot be made, and closing the program in every phase of a search.
-#include "thinking.h"
+#include "gui/thinking.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,17 @@
 #include <thread>
 #include <vector>
 
-#include "application.h"
-#include "backbuffer.h"
-#include "command_ids.h"
+#include "engine/host.h"
 #include "engine/searcher.h"
-#include "gadgets.h"
-#include "games.h"
 #include "gui/accessibility.h"
-#include "gui_fixture.h"
-#include "host.h"
+#include "gui/command_ids.h"
+#include "platform/application.h"
+#include "platform/backbuffer.h"
+#include "platform/gadgets.h"
 #include "platform/mailbox.h"
-#include "system.h"
+#include "platform/system.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/support/games.h"
 
 namespace {
 
@@ -467,8 +467,8 @@ const CloseCase kCloseCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(EveryAnswer, CloseAChangedGameWhileThinkingTest,
                          testing::ValuesIn(kCloseCases),
-                         [](const testing::TestParamInfo<CloseCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<CloseCase>& test) {
+                             return std::string(test.param.name);
                          });
 
 INSTANTIATE_TEST_SUITE_P(

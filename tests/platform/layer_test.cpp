@@ -28,10 +28,10 @@
 #include <QTreeView>
 #include <functional>
 
-#include "backbuffer.h"
-#include "dialogs.h"
-#include "system.h"
-#include "test_app.h"
+#include "platform/backbuffer.h"
+#include "platform/dialogs.h"
+#include "platform/system.h"
+#include "tests/platform/test_app.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "qt_test_support.h"
+#include "tests/platform/qt_test_support.h"
 
 void InstallUnexpectedAnswerers() {
     platform_testing::AnswerMessageBoxes([](const platform_testing::TShownBox& box) {

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <functional>
 
-#include "services.h"
-#include "testing.h"
+#include "platform/services.h"
+#include "platform/testing.h"
 
 // Answerers that fail the running test; the main installs them, fixtures put them back.
 void InstallUnexpectedAnswerers();

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
-#include "commands.h"
-#include "frame.h"
-#include "gadgets.h"
-#include "qt_test_support.h"
-#include "window.h"
+#include "platform/application.h"
+#include "platform/commands.h"
+#include "platform/frame.h"
+#include "platform/gadgets.h"
+#include "platform/window.h"
+#include "tests/platform/qt_test_support.h"
 
 // A small program on the layer: a frame with the TEST menu and accelerators, two toolbar
 // buttons and a status bar, around a window that counts what reaches it.

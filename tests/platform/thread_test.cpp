@@ -8,9 +8,9 @@
 #include <atomic>
 #include <thread>
 
-#include "backbuffer.h"
-#include "system.h"
-#include "test_app.h"
+#include "platform/backbuffer.h"
+#include "platform/system.h"
+#include "tests/platform/test_app.h"
 
 namespace {
 

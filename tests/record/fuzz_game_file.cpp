@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "gamefile.h"
-#include "headless.h"
-#include "movegen.h"
+#include "core/movegen.h"
+#include "platform/headless.h"
 #include "record/game.h"
+#include "record/gamefile.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "gamefile.h"
-#include "headless.h"
-#include "pdn.h"
+#include "platform/headless.h"
 #include "record/game.h"
+#include "record/gamefile.h"
+#include "record/pdn.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <climits>
 #include <vector>
 
-#include "boards.h"
-#include "games.h"
-#include "movegen.h"
-#include "position.h"
+#include "core/movegen.h"
+#include "core/position.h"
+#include "tests/support/boards.h"
+#include "tests/support/games.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gamefile.h"
+#include "record/gamefile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "boards.h"
-#include "games.h"
-#include "headless.h"
-#include "movegen.h"
-#include "position.h"
+#include "core/movegen.h"
+#include "core/position.h"
+#include "platform/headless.h"
 #include "record/game.h"
+#include "tests/support/boards.h"
+#include "tests/support/games.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pdn.h"
+#include "record/pdn.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "boards.h"
-#include "gamefile.h"
-#include "games.h"
-#include "headless.h"
-#include "move.h"
-#include "movegen.h"
-#include "notation.h"
+#include "core/move.h"
+#include "core/movegen.h"
+#include "core/notation.h"
+#include "platform/headless.h"
 #include "record/game.h"
+#include "record/gamefile.h"
+#include "tests/support/boards.h"
+#include "tests/support/games.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "safewrite.h"
+#include "record/safewrite.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,14 +1,13 @@
-#include "strong/movegen.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "boards.h"
-#include "core_positions.h"
-#include "strong/movetext.h"
+#include "strong/bitmovegen.h"
+#include "strong/bitmovetext.h"
+#include "tests/strong/core_positions.h"
+#include "tests/support/boards.h"
 
 namespace strong {
 namespace {

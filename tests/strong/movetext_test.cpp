@@ -1,4 +1,4 @@
-#include "strong/movetext.h"
+#include "core/movetext.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/movetext.h"
-#include "core_positions.h"
-#include "strong/movegen.h"
+#include "strong/bitmovegen.h"
+#include "strong/bitmovetext.h"
+#include "tests/strong/core_positions.h"
 
 namespace strong {
 namespace {

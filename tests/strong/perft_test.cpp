@@ -1,9 +1,9 @@
-#include "strong/perft.h"
+#include "core/perft.h"
 
 #include <gtest/gtest.h>
 
-#include "core/perft.h"
-#include "core_positions.h"
+#include "strong/bitperft.h"
+#include "tests/strong/core_positions.h"
 
 namespace strong {
 namespace {

@@ -1,12 +1,11 @@
-#include "strong/position.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core_positions.h"
-#include "strong/movegen.h"
-#include "strong/movetext.h"
+#include "strong/bitmovegen.h"
+#include "strong/bitmovetext.h"
+#include "strong/bitposition.h"
+#include "tests/strong/core_positions.h"
 
 namespace strong {
 namespace {

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "board.h"
-#include "position.h"
+#include "core/board.h"
+#include "core/position.h"
 
 // Test positions: an empty 55-int board with pieces placed on internal squares.
 struct TestBoard {

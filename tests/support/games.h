@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "boards.h"
-#include "movegen.h"
+#include "core/movegen.h"
 #include "record/game.h"
+#include "tests/support/boards.h"
 
 // What a game record holds, as plain values to compare.
 inline std::vector<int> Board(const int* b) {

@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "tictactoe/form1.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "twips.h"
+#include "tictactoe/forms/twips.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <QTest>
 #include <vector>
 
-#include "colors.h"
-#include "commandbutton.h"
-#include "controlarray.h"
-#include "form.h"
-#include "picturebox.h"
-#include "textbox.h"
-#include "twips.h"
-#include "values.h"
+#include "tictactoe/forms/colors.h"
+#include "tictactoe/forms/commandbutton.h"
+#include "tictactoe/forms/controlarray.h"
+#include "tictactoe/forms/form.h"
+#include "tictactoe/forms/picturebox.h"
+#include "tictactoe/forms/textbox.h"
+#include "tictactoe/forms/twips.h"
+#include "tictactoe/forms/values.h"
 
 using namespace forms;
 
@@ -75,12 +75,12 @@ TEST(Values, EmptyVariantComparesEqualToZero) {
 
 TEST(Values, VariantHoldsWholeNumbersOfBothSizes) {
     const Variant small = Int16(-1000);
-    EXPECT_EQ(small.GetKind(), Variant::Kind::Int16);
+    EXPECT_EQ(small.GetKind(), Variant::Kind::Short);
     EXPECT_TRUE(small == -1000);
     EXPECT_FALSE(small.IsEmpty());
 
     const Variant large = Int32(549945);
-    EXPECT_EQ(large.GetKind(), Variant::Kind::Int32);
+    EXPECT_EQ(large.GetKind(), Variant::Kind::Long);
     EXPECT_TRUE(large == 549945);
     EXPECT_FALSE(large == 0);
 

@@ -1,12 +1,12 @@
 // How annotate judges a move and what its comment says, from the scores of the move played and
 // of the engine's move.
-#include "analysis.h"
+#include "tools/analysis/analysis.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "searchconst.h"
+#include "engine/searchconst.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "fen.h"
-#include "movegen.h"
-#include "movetext.h"
-#include "pdn.h"
+#include "core/fen.h"
+#include "core/movegen.h"
+#include "core/movetext.h"
+#include "record/pdn.h"
 
 namespace {
 

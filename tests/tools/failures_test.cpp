@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "bench.h"
-#include "cache.h"
-#include "commandline.h"
-#include "output.h"
-#include "protocol.h"
-#include "thinking.h"
-#include "threadstart.h"
+#include "core/threadstart.h"
+#include "egdb/cache.h"
+#include "tools/commandline.h"
+#include "tools/io/output.h"
+#include "tools/protocol/bench.h"
+#include "tools/protocol/protocol.h"
+#include "tools/search/thinking.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "match.h"
+#include "tools/match/match.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,16 +19,16 @@
 #include <thread>
 #include <vector>
 
-#include "child_engine.h"
-#include "fen.h"
-#include "matchmerge.h"
-#include "movegen.h"
-#include "movetext.h"
-#include "openings.h"
-#include "pdn.h"
+#include "core/fen.h"
+#include "core/movegen.h"
+#include "core/movetext.h"
+#include "core/threadstart.h"
 #include "record/game.h"
-#include "referee.h"
-#include "threadstart.h"
+#include "record/pdn.h"
+#include "tools/match/child_engine.h"
+#include "tools/match/matchmerge.h"
+#include "tools/match/openings.h"
+#include "tools/match/referee.h"
 
 extern char** environ;
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine_process.h"
-#include "fen.h"
-#include "movegen.h"
-#include "movetext.h"
+#include "core/fen.h"
+#include "core/movegen.h"
+#include "core/movetext.h"
+#include "tests/tools/engine_process.h"
 
 namespace {
 

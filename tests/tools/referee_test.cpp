@@ -1,14 +1,14 @@
-#include "referee.h"
+#include "tools/match/referee.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "fen.h"
-#include "movegen.h"
-#include "movetext.h"
-#include "openings.h"
+#include "core/fen.h"
+#include "core/movegen.h"
+#include "core/movetext.h"
+#include "tools/match/openings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine_process.h"
+#include "tests/tools/engine_process.h"
 
 // The search and the move generator pinned by their counts: any change of behaviour fails here
 // by name. When a change is meant to alter the search, the README says how to re-pin.

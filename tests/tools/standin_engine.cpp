@@ -19,9 +19,9 @@
 #include <string>
 #include <thread>
 
-#include "fen.h"
-#include "movegen.h"
-#include "movetext.h"
+#include "core/fen.h"
+#include "core/movegen.h"
+#include "core/movetext.h"
 
 namespace {
 

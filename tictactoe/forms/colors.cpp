@@ -1,4 +1,4 @@
-#include "colors.h"
+#include "tictactoe/forms/colors.h"
 
 namespace forms {
 

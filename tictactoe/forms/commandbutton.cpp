@@ -1,4 +1,4 @@
-#include "commandbutton.h"
+#include "tictactoe/forms/commandbutton.h"
 
 namespace forms {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-#include "control.h"
+#include "tictactoe/forms/control.h"
 
 namespace forms {
 

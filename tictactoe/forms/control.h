@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "form.h"
+#include "tictactoe/forms/form.h"
 
 namespace forms {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "form.h"
-#include "values.h"
+#include "tictactoe/forms/form.h"
+#include "tictactoe/forms/values.h"
 
 namespace forms {
 

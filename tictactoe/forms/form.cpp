@@ -1,10 +1,10 @@
-#include "form.h"
+#include "tictactoe/forms/form.h"
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "twips.h"
+#include "tictactoe/forms/twips.h"
 
 namespace forms {
 

@@ -1,4 +1,4 @@
-#include "picturebox.h"
+#include "tictactoe/forms/picturebox.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -4,9 +4,9 @@
 #include <QFrame>
 #include <functional>
 
-#include "colors.h"
-#include "control.h"
-#include "picture.h"
+#include "tictactoe/forms/colors.h"
+#include "tictactoe/forms/control.h"
+#include "tictactoe/forms/picture.h"
 
 namespace forms {
 

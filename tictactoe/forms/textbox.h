@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QString>
 
-#include "control.h"
+#include "tictactoe/forms/control.h"
 
 namespace forms {
 

@@ -1,4 +1,4 @@
-#include "twips.h"
+#include "tictactoe/forms/twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>

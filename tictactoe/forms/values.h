@@ -13,11 +13,11 @@ using Int32 = std::int32_t;
 // it compares equal to 0.
 class Variant {
   public:
-    enum class Kind { Empty, Int16, Int32 };
+    enum class Kind { Empty, Short, Long };  // what it holds: nothing, an Int16, an Int32
 
     constexpr Variant() = default;
-    constexpr Variant(Int16 value) : kind_(Kind::Int16), value_(value) {}
-    constexpr Variant(Int32 value) : kind_(Kind::Int32), value_(value) {}
+    constexpr Variant(Int16 value) : kind_(Kind::Short), value_(value) {}
+    constexpr Variant(Int32 value) : kind_(Kind::Long), value_(value) {}
 
     constexpr Kind GetKind() const { return kind_; }
     constexpr bool IsEmpty() const { return kind_ == Kind::Empty; }

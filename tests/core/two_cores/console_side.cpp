@@ -1,5 +1,5 @@
 // Half of a program that wrongly holds both builds of the rules: this half the console's.
-#include "movegen.h"
+#include "core/movegen.h"
 
 int ConsoleSideMoves() {
     int board[BOARD_SIZE];

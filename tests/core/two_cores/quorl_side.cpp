@@ -1,5 +1,5 @@
 // The other half, on the window program's build; its link must fail.
-#include "movegen.h"
+#include "core/movegen.h"
 
 int ConsoleSideMoves();
 

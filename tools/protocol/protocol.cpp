@@ -1,0 +1,399 @@
+#include "tools/protocol/protocol.h"
+
+#include <chrono>
+#include <string>
+
+#include "core/movegen.h"
+#include "core/movetext.h"
+#include "core/perft.h"
+#include "core/threadstart.h"
+#include "tools/egdb/egdbtool.h"
+#include "tools/io/protocolfen.h"
+#include "tools/io/text.h"
+#include "tools/protocol/bench.h"
+
+namespace {
+
+const int INFINITE_LEVEL = 7;
+// A plain `go` thinks at the level the window program starts with.
+const int DEFAULT_LEVEL = 2;
+// Nominal depths of the iterations run from 9 to 47 plies.
+const int MAX_GO_DEPTH = 47;
+// Longest error text printed; the rest of a long echo is cut.
+const size_t MAX_ERROR_TEXT = 120;
+// The most commands kept waiting for the running work; beyond it the input waits unread.
+const size_t MAX_QUEUED_LINES = 4096;
+const size_t MAX_QUEUED_BYTES = 16 << 20;
+
+}  // namespace
+
+TEngineProtocol::TEngineProtocol(TOutput& output) : out(output) {
+    StartPosition(position);
+    InstallHost(out);
+}
+
+TEngineProtocol::~TEngineProtocol() {
+    Finish();
+}
+
+// Error texts echo input, which may be long or hold control bytes: the answer is kept to one
+// short line of printable characters.
+void TEngineProtocol::Error(std::string_view text) {
+    std::string line = "error ";
+    for (size_t i = 0; i < text.size() && i < MAX_ERROR_TEXT; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        line += c >= 0x20 && c < 0x7f ? char(c) : '?';
+    }
+    if (text.size() > MAX_ERROR_TEXT) line += "...";
+    errors++;
+    out.Line(line);
+}
+
+bool TEngineProtocol::HandleLine(std::string_view line) {
+    std::string_view rest = line;
+    const std::string_view command = NextToken(rest);
+    if (command.empty()) return true;
+
+    if (command == "quit") {
+        Finish();
+        return false;
+    }
+    if (command == "isready") {
+        out.Line("readyok");
+        return true;
+    }
+    if (command == "stop") {
+        if (Searching()) RequestStop();
+        return true;
+    }
+
+    // The search owns the move generator, the table and the searcher while it runs: every
+    // other command waits for it, in the order given.
+    if (Searching() || !queue.empty()) {
+        queuedBytes += line.size();
+        queue.emplace_back(line);
+        return true;
+    }
+    Dispatch(line);
+    return true;
+}
+
+void TEngineProtocol::RunQueued() {
+    while (!queue.empty() && !Searching()) {
+        const std::string line = std::move(queue.front());
+        queue.pop_front();
+        queuedBytes -= line.size();
+        Dispatch(line);
+    }
+}
+
+bool TEngineProtocol::QueueFull() const {
+    return queue.size() >= MAX_QUEUED_LINES || queuedBytes >= MAX_QUEUED_BYTES;
+}
+
+bool TEngineProtocol::Idle() {
+    return queue.empty() && !Searching();
+}
+
+void TEngineProtocol::Dispatch(std::string_view line) {
+    std::string_view rest = line;
+    const std::string_view command = NextToken(rest);
+    if (IsEgdbCommand(command)) {
+        EgdbCommand(command, rest, position, out);
+        return;
+    }
+
+    using Handler = void (TEngineProtocol::*)(std::string_view);
+    static const struct {
+        const char* name;
+        Handler handler;
+    } commands[] = {
+        {"position", &TEngineProtocol::CmdPosition},
+        {"go", &TEngineProtocol::CmdGo},
+        {"perft", &TEngineProtocol::CmdPerft},
+        {"eval", &TEngineProtocol::CmdEval},
+        {"bench", &TEngineProtocol::CmdBench},
+        {"newgame", &TEngineProtocol::CmdNewGame},
+        {"threads", &TEngineProtocol::CmdThreads},
+        {"hash", &TEngineProtocol::CmdHash},
+        {"fen", nullptr},
+    };
+    for (const auto& c : commands) {
+        if (command != c.name) continue;
+        if (c.handler == nullptr) {
+            if (!NextToken(rest).empty())
+                Error("fen takes no arguments");
+            else
+                out.Line("fen " + FormatFen(position));
+        } else {
+            (this->*c.handler)(rest);
+        }
+        return;
+    }
+    Error("unknown command: " + std::string(command));
+}
+
+void TEngineProtocol::CmdPosition(std::string_view args) {
+    TPosition next;
+    const std::string_view kind = NextToken(args);
+    if (kind == "startpos") {
+        StartPosition(next);
+    } else if (kind == "fen") {
+        const std::string_view fen = NextToken(args);
+        std::string why;
+        if (fen.empty()) {
+            Error("bad fen: missing");
+            return;
+        }
+        if (!ParseProtocolFen(fen, next, why)) {
+            Error("bad fen: " + why);
+            return;
+        }
+    } else {
+        Error("position needs startpos or fen");
+        return;
+    }
+
+    const std::string_view keyword = NextToken(args);
+    if (!keyword.empty()) {
+        if (keyword != "moves") {
+            Error("position: expected moves, got " + std::string(keyword));
+            return;
+        }
+        static TMoveList list;
+        for (std::string_view text = NextToken(args); !text.empty(); text = NextToken(args)) {
+            TMoveGenerator.MakeMoveList(next.Board, next.Turn, &list);
+            int* move = nullptr;
+            switch (MatchMove(text, list, &move)) {
+                case TMoveMatch::Found:
+                    break;
+                case TMoveMatch::Ambiguous:
+                    Error("ambiguous move " + std::string(text));
+                    return;
+                default:
+                    Error("illegal move " + std::string(text));
+                    return;
+            }
+            TMoveGenerator.MakeMove(move, next.Board);
+            next.Turn = Other(next.Turn);
+        }
+    }
+    position = next;
+}
+
+void TEngineProtocol::CmdGo(std::string_view args) {
+    TSearchLimits limits{LevelTime(DEFAULT_LEVEL), 0};
+    long long moveTime = -1, level = -1, depth = 0;
+    bool infinite = false;
+    for (std::string_view key = NextToken(args); !key.empty(); key = NextToken(args)) {
+        const std::string name(key);
+        if (key == "infinite") {
+            if (infinite) return Error("go: infinite given twice");
+            infinite = true;
+            continue;
+        }
+        long long* slot = key == "movetime" ? &moveTime
+                          : key == "level"  ? &level
+                          : key == "depth"  ? &depth
+                                            : nullptr;
+        if (slot == nullptr) return Error("go: unknown option " + name);
+        if (*slot != (key == "depth" ? 0 : -1)) return Error("go: " + name + " given twice");
+        const std::string_view value = NextToken(args);
+        const long long high = key == "movetime" ? 2147483647LL : key == "level" ? 7 : MAX_GO_DEPTH;
+        const long long low = key == "depth" ? 1 : 0;
+        if (!ParseNumber(value, low, high, *slot))
+            return Error("go: " + name + " needs a number from " + std::to_string(low) + " to " +
+                         std::to_string(high));
+    }
+    if (level >= 0 && infinite) return Error("go: level and infinite exclude each other");
+    if (level >= 0)
+        limits.timeLimit = LevelTime(int(level));
+    else if (infinite || moveTime >= 0 || depth > 0)
+        limits.timeLimit = LevelTime(INFINITE_LEVEL);
+    limits.maxDepth = int(depth);
+    const bool endless =
+        limits.timeLimit == LevelTime(INFINITE_LEVEL) && depth == 0 && moveTime < 0;
+
+    if (TMoveGenerator.NoMovesLeft(position.Board, position.Turn)) {
+        // The side to move has lost; the same words as the window program's.
+        out.Line(position.Turn == BLACK ? "info White wins" : "info Black wins");
+        out.Line("bestmove none");
+        return;
+    }
+    if (!StartSearch(limits, int(moveTime), endless)) Error("go: cannot start a thread, no move");
+}
+
+void TEngineProtocol::CmdPerft(std::string_view args) {
+    long long depth = 0;
+    const std::string_view value = NextToken(args);
+    if (!ParseNumber(value, 0, MAX_PERFT_DEPTH, depth) || !NextToken(args).empty())
+        return Error("perft needs a depth from 0 to " + std::to_string(MAX_PERFT_DEPTH));
+    // Deep counts take long: they run as a search does, and stop ends them without a count.
+    const TPosition start = position;
+    const bool started = StartJob([this, start, depth] {
+        const long long leaves = Perft(start.Board, start.Turn, int(depth), &jobStop);
+        JobDone();
+        if (leaves < 0)
+            out.Line("info perft " + std::to_string(depth) + " stopped, no count");
+        else
+            out.Line("perft " + std::to_string(depth) + " " + std::to_string(leaves));
+    });
+    if (!started) Error("perft: cannot start a thread, no count");
+}
+
+void TEngineProtocol::CmdEval(std::string_view args) {
+    if (!NextToken(args).empty()) return Error("eval takes no arguments");
+    out.Line("eval " + std::to_string(StaticEvaluation(position)));
+}
+
+void TEngineProtocol::CmdBench(std::string_view args) {
+    if (!NextToken(args).empty()) return Error("bench takes no arguments");
+    const bool started = StartJob([this] {
+        const TBenchResult result = RunBench(out, &jobStop);
+        JobDone();
+        if (!result.error.empty())
+            Error(result.error + ", no signature");
+        else
+            out.Line(result.stopped ? "info bench stopped, no signature" : BenchSummary(result));
+    });
+    if (!started) Error("bench: cannot start a thread, no signature");
+}
+
+void TEngineProtocol::CmdNewGame(std::string_view args) {
+    if (!NextToken(args).empty()) return Error("newgame takes no arguments");
+    StartPosition(position);
+    ClearTable();
+}
+
+void TEngineProtocol::CmdThreads(std::string_view args) {
+    long long threads = 0;
+    if (!ParseNumber(NextToken(args), 1, MAX_THREADS, threads) || !NextToken(args).empty())
+        return Error("threads needs a count from 1 to " + std::to_string(MAX_THREADS));
+    if (!SetThreads(int(threads))) {
+        const int kept = Threads();
+        Error("threads " + std::to_string(threads) + ": cannot start a thread, the search keeps " +
+              std::to_string(kept) + (kept == 1 ? " thread" : " threads"));
+    }
+}
+
+void TEngineProtocol::CmdHash(std::string_view args) {
+    long long megabytes = 0;
+    if (!ParseNumber(NextToken(args), 1, MAX_HASH_MB, megabytes) || !NextToken(args).empty())
+        return Error("hash needs megabytes from 1 to " + std::to_string(MAX_HASH_MB));
+    if (!SetHashSize(int(megabytes)))
+        Error("hash " + std::to_string(megabytes) + ": not enough memory, the table keeps its " +
+              std::to_string(HashEntries()) + " entries");
+}
+
+// A finished search is joined first, so that a running worker is the only joinable one.
+bool TEngineProtocol::Searching() {
+    ReapSearch();
+    return worker.joinable();
+}
+
+void TEngineProtocol::ReapSearch() {
+    {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        if (!worker.joinable() || !searchDone) return;
+    }
+    worker.join();
+    if (timer.joinable()) timer.join();
+}
+
+template <class Body>
+bool TEngineProtocol::StartJob(Body body, int moveTimeMs, bool endless) {
+    // Cleared here as well as by the searcher, so that a stop arriving before the search
+    // has begun waits for this search's move instead of seeing the last one's flags.
+    StopRequest.store(false);
+    MoveReady.store(false);
+    jobStop.store(false);
+    {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        searchDone = false;
+        jobEndless = endless;
+    }
+    // The timer first: a search is never left without the end it was given.
+    if (moveTimeMs >= 0 && !StartThread(timer, &TEngineProtocol::TimerThread, this, moveTimeMs)) {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        searchDone = true;
+        return false;
+    }
+    if (StartThread(worker, body)) return true;
+    JobDone();
+    if (timer.joinable()) timer.join();
+    return false;
+}
+
+void TEngineProtocol::JobDone() {
+    // Done before the answer is printed: a controller that reacts to it at once must not find
+    // the job still running. A command read meanwhile joins this thread, so it is answered
+    // after the job's last line.
+    {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        searchDone = true;
+        doneSignal.notify_all();
+    }
+    if (doneHook != nullptr) doneHook(doneContext);
+}
+
+bool TEngineProtocol::StartSearch(const TSearchLimits& limits, int moveTimeMs, bool endless) {
+    const TPosition start = position;
+    return StartJob([this, start, limits] { SearchThread(start, limits); }, moveTimeMs, endless);
+}
+
+void TEngineProtocol::SearchThread(TPosition start, TSearchLimits limits) {
+    TSearchOutcome outcome;
+    Think(start, limits, outcome);
+    JobDone();
+    out.Line("info " + outcome.report);
+    out.Line("bestmove " + FullMoveText(outcome.move));
+}
+
+void TEngineProtocol::TimerThread(int moveTimeMs) {
+    std::unique_lock<std::mutex> lock(doneMutex);
+    if (doneSignal.wait_for(lock, std::chrono::milliseconds(moveTimeMs),
+                            [this] { return searchDone; }))
+        return;
+    lock.unlock();
+    RequestStop();
+}
+
+// As Force Move: a search's stop is honoured once it has a move ready. Until then (the 2-ply
+// search takes moments) the request waits, so that a stop is never lost. A perft or bench
+// sees jobStop; a bench's own searches are stopped as well, each once its move is ready, until
+// the bench has given up.
+void TEngineProtocol::RequestStop() {
+    jobStop.store(true);
+    while (true) {
+        {
+            std::lock_guard<std::mutex> lock(doneMutex);
+            if (searchDone) return;
+        }
+        if (MoveReady.load()) StopRequest.store(true);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+void TEngineProtocol::EndOfInput() {
+    bool endless;
+    {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        endless = !searchDone && jobEndless;
+    }
+    if (endless) RequestStop();
+}
+
+bool TEngineProtocol::WaitIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(doneMutex);
+    return doneSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [this] { return searchDone; });
+}
+
+void TEngineProtocol::Finish() {
+    queue.clear();
+    queuedBytes = 0;
+    if (!worker.joinable()) return;
+    RequestStop();
+    worker.join();
+    if (timer.joinable()) timer.join();
+}
