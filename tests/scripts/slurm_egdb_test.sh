@@ -88,16 +88,7 @@ done
 # trailing newline would have been cut to stays as it was, and none is made. So is a name with a
 # backslash, which Slurm drops from the logs' names (they would go to another folder).
 before=$(ls -lR --time-style=full-iso "$work/s")
-while IFS='|' read -r reason name; do
-    eval "name=$name"
-    rm -f "$work/calls"
-    out=$("$submit" --dir "$name" --pieces 2 --binary "$engine" 2>&1)
-    status=$?
-    [ $status -eq 2 ] || fail "status $status for --dir $(printf '%q' "$name")"
-    grep -q "^submit-egdb: --dir .* holds a $reason" <<<"$out" || fail "--dir $(printf '%q' "$name"): $out"
-    [ ! -e "$name" ] || fail "--dir $(printf '%q' "$name") was made"
-    [ ! -e "$work/calls" ] || fail "something was submitted for --dir $(printf '%q' "$name")"
-done <<'NAMES'
+check_dir_refusals "$submit" submit-egdb --pieces 2 --binary "$engine" <<'NAMES'
 control character|"$work/s"$'\n'
 control character|"$work/tab"$'\t'x
 control character|"$work/cr"$'\r'

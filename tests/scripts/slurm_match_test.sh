@@ -129,16 +129,7 @@ done
 mkdir "$work/kept"
 echo "mine" >"$work/kept/score.txt"
 before=$(ls -lR --time-style=full-iso "$work/kept")
-while IFS='|' read -r reason name; do
-    eval "name=$name"
-    rm -f "$work/calls"
-    out=$("$submit" --dir "$name" --shards 1 --binary "$engine" -- "${small[@]}" 2>&1)
-    status=$?
-    [ $status -eq 2 ] || fail "status $status for --dir $(printf '%q' "$name")"
-    grep -q "^submit-match: --dir .* holds a $reason" <<<"$out" || fail "--dir $(printf '%q' "$name"): $out"
-    [ ! -e "$name" ] || fail "--dir $(printf '%q' "$name") was made"
-    [ ! -e "$work/calls" ] || fail "something was submitted for --dir $(printf '%q' "$name")"
-done <<'NAMES'
+check_dir_refusals "$submit" submit-match --shards 1 --binary "$engine" -- "${small[@]}" <<'NAMES'
 control character|"$work/kept"$'\n'
 control character|"$work/tab"$'\t'x
 control character|"$work/cr"$'\r'
