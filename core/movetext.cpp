@@ -4,17 +4,7 @@
 
 #include "core/notation.h"
 
-namespace {
-
-// A capture names at most one landing square per jump; more than a move buffer can hold
-// cannot be a move.
-const int MAX_TEXT_SQUARES = MOVE_BUFFER_LENGTH;
-
-struct TParsedMove {
-    int squares[MAX_TEXT_SQUARES];  // internal squares: origin, then landings
-    int count;
-    bool capture;
-};
+inline namespace CORE_FLAVOUR {
 
 bool ParseMoveText(std::string_view text, TParsedMove& parsed) {
     parsed.count = 0;
@@ -40,6 +30,10 @@ bool ParseMoveText(std::string_view text, TParsedMove& parsed) {
     // A step has exactly two squares.
     return parsed.count >= 2 && (parsed.capture || parsed.count == 2);
 }
+
+}  // namespace CORE_FLAVOUR
+
+namespace {
 
 // Origin and every landing square, in order.
 bool SameLandings(const TParsedMove& parsed, const int* move, int length) {

@@ -1,7 +1,6 @@
 #include "strong/bitmovetext.h"
 
 #include <bit>
-#include <charconv>
 
 #include "core/movegen.h"
 
@@ -90,34 +89,20 @@ bool IsStep(const Position& p, const Move& move) {
     return (steps & p.Empty() & Bit(move.to)) != 0;
 }
 
+// The core's reading of a move's text, its squares turned into the bitboards' numbering.
 struct ParsedText {
-    int squares[MOVE_BUFFER_LENGTH];  // origin, then the landing squares
+    int squares[MAX_TEXT_SQUARES];  // origin, then the landing squares
     int count;
     bool capture;
 };
 
-// The core's reading: numbers 1..32 of at most two digits, joined all by '-' or all by 'x',
-// a step of exactly two squares, no more squares than a move buffer of the core holds.
 bool ParseText(std::string_view text, ParsedText& parsed) {
-    parsed.count = 0;
-    char separator = 0;
-    while (true) {
-        size_t n = 0;
-        while (n < text.size() && n < 3 && text[n] >= '0' && text[n] <= '9') n++;
-        if (n == 0 || n > 2 || parsed.count == MOVE_BUFFER_LENGTH) return false;
-        int number = 0;
-        std::from_chars(text.data(), text.data() + n, number);
-        if (number < 1 || number > kSquares) return false;
-        parsed.squares[parsed.count++] = SquareOfInternal(InternalSquare(number));
-        text.remove_prefix(n);
-        if (text.empty()) break;
-        const char c = text[0];
-        if ((c != '-' && c != 'x') || (separator != 0 && c != separator)) return false;
-        separator = c;
-        text.remove_prefix(1);
-    }
-    parsed.capture = separator == 'x';
-    return parsed.count >= 2 && (parsed.capture || parsed.count == 2);
+    TParsedMove core;
+    if (!ParseMoveText(text, core)) return false;
+    for (int i = 0; i < core.count; i++) parsed.squares[i] = SquareOfInternal(core.squares[i]);
+    parsed.count = core.count;
+    parsed.capture = core.capture;
+    return true;
 }
 
 bool SameLandings(const Position& p, const Move& move, const ParsedText& parsed) {
