@@ -33,6 +33,11 @@ enum {
     CM_OPTIONSLEVEL6 = 259,
     CM_OPTIONSLEVEL7 = 260,
     CM_ABOUT = 301,
+    // View popup: panels and aids beside the board. 700-719 the move list and the board
+    // aids, 720-739 the end of a game and the settings, 740-759 details, openings and analysis.
+    CM_VIEWMOVELIST = 701,
+    CM_VIEWSQUARENUMBERS = 702,
+    CM_VIEWLASTMOVE = 703,
 };
 
 // The popups' own identifiers.
@@ -44,6 +49,7 @@ enum {
     IDM_LEVEL = 133,
     IDM_HELP = 141,
     IDM_BOARD = 150,
+    IDM_VIEW = 700,
 };
 
 // Cursors of the mouse entry and the About dialog.

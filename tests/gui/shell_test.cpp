@@ -116,7 +116,15 @@ const int kToolbarOrder[] = {102, 103, 104, 0,   115, 123, 122, 116,
                              0,   151, 0,   152, 153, 154, 155, 156};
 
 TEST_F(QuorlTest, MenuBarHoldsEveryPopupItemAndSeparatorOfTheCommandTable) {
-    ExpectItems(Frame().Widget()->menuBar()->actions(), kMenuBar, "menu bar");
+    // The View popup of the panels and aids stands just before Help; the rest is the table.
+    QList<QAction*> bar = Frame().Widget()->menuBar()->actions();
+    ASSERT_GE(bar.size(), 2);
+    QAction* view = bar[bar.size() - 2];
+    EXPECT_EQ(view->data().toInt(), IDM_VIEW);
+    EXPECT_EQ(view->text().toStdString(), "&View");
+    EXPECT_NE(view->menu(), nullptr);
+    bar.removeAt(bar.size() - 2);
+    ExpectItems(bar, kMenuBar, "menu bar");
 }
 
 TEST_F(QuorlTest, AcceleratorsAreTheVirtualKeysOfTheCommandTable) {
