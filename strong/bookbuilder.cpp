@@ -1,5 +1,6 @@
 #include "strong/bookbuilder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -112,6 +113,7 @@ std::string CheckOptions(const BookBuildOptions& o) {
     if (o.moveTimeMs < 0) return "the time must be positive";
     if (o.threads < 1 || o.threads > 256) return "the threads must be 1 to 256";
     if (o.margin < 0 || o.margin > 1000) return "the margin must be 0 to 1000";
+    if (o.moves < 1 || o.moves > kMaxMoves) return "the moves kept must be 1 to 128";
     if (o.shards < 1 || o.shard < 0 || o.shard >= o.shards) return "no such shard";
     if (o.hashMb < 1) return "the table needs a size";
     return "";
@@ -201,9 +203,14 @@ bool BuildBook(const std::vector<BookOpening>& openings, const BookBuildOptions&
             figures.positions++;
             figures.searches += (long long)node.moves.size();
             figures.nodes += node.nodes;
-            int best = -10000;
-            for (const ScoredMove& s : node.moves) best = std::max(best, s.score);
-            for (const ScoredMove& s : node.moves) {
+            // Best first, equal scores in the generator's order.
+            std::vector<ScoredMove> ranked = node.moves;
+            std::stable_sort(
+                ranked.begin(), ranked.end(),
+                [](const ScoredMove& a, const ScoredMove& b) { return a.score > b.score; });
+            if (ranked.size() > size_t(options.moves)) ranked.resize(size_t(options.moves));
+            const int best = ranked.empty() ? 0 : ranked[0].score;
+            for (const ScoredMove& s : ranked) {
                 if (s.score <= kLost || s.score < best - options.margin) continue;
                 entries.push_back(BookEntry{node.position.key, s.move,
                                             BookWeight(best - s.score, options.margin)});

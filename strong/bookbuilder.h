@@ -11,9 +11,9 @@
 // The opening book built by the engine itself. Every position on the way to the openings and
 // each opening's own position are searched, and from each opening on, the positions the kept
 // moves lead to, for a number of plies. Each legal move of a position is searched on its own
-// (with a fixed depth or time), so it has a score; the moves within the margin of the best
-// one are kept, weighted by how close they come, and a move the search finds lost is never
-// kept.
+// (with a fixed depth or time), so it has a score; the best few moves within the margin of the
+// best one are kept, weighted by how close they come, and a move the search finds lost is
+// never kept.
 
 namespace strong {
 
@@ -22,7 +22,8 @@ struct BookBuildOptions {
     int depth = 0;       // each move's search to this nominal depth, or
     int moveTimeMs = 0;  // for this long (a build then differs from run to run)
     int threads = 1;     // positions searched at once, each by a one-thread search
-    int margin = 20;     // a move kept within this much of the best (a man is 100)
+    int margin = 10;     // a move kept within this much of the best (a man is 100)
+    int moves = 3;       //   and among the best this many of its position
     int shard = 0;       // this build takes the openings shard, shard + shards, ...
     int shards = 1;      //   of shards parts
     int hashMb = 16;     // each search's table

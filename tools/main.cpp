@@ -7,6 +7,7 @@
 
 #include "record/pdn.h"
 #include "tools/analysis/annotate.h"
+#include "tools/book/bookcommand.h"
 #include "tools/commandline.h"
 #include "tools/egdb/egdbtool.h"
 #include "tools/io/text.h"
@@ -29,6 +30,10 @@ int CommandHelp(int argc, char** argv) {
         const bool merge = argc > 2 && std::strcmp(argv[2], "merge") == 0;
         const char* words[] = {merge ? "merge" : "--help", "--help"};
         return MatchCommand(merge ? 2 : 1, words);
+    }
+    if (std::strcmp(command, "book") == 0) {
+        const char* words[] = {"--help"};
+        return BookCommand(1, words);
     }
     if (std::strcmp(command, "egdb") == 0) {
         char help[] = "--help";
@@ -62,6 +67,7 @@ int main(int argc, char** argv) {
     }
     if (AsksHelp(argc - 2, argv + 2)) return CommandHelp(argc, argv);
     if (std::strcmp(argv[1], "egdb") == 0) return EgdbCommandLine(argc, argv);
+    if (std::strcmp(argv[1], "book") == 0) return BookCommand(argc - 2, argv + 2);
     const char* command = argv[1];
     if (std::strcmp(command, "match") == 0) return MatchCommand(argc - 2, argv + 2);
     // The protocol's bench with no input: it runs to its end, or stops when the output goes.
