@@ -115,20 +115,35 @@ long long LabelFromDatabases(const TEgdb& databases, std::vector<Record>& record
 }
 
 bool ScoreOfReport(std::string_view line, int& score) {
+    // The classic engine's "Score=35", "Score=win in 7", "Score=lose in 4" (plies to the end).
     const size_t at = line.rfind("Score=");
-    if (at == std::string_view::npos) return false;
-    std::string_view rest = line.substr(at + 6);
-    // A won or lost game found: "win in 7", "lose in 4", plies to its end.
-    for (const std::string_view word :
-         {std::string_view("win in "), std::string_view("lose in ")}) {
-        if (rest.substr(0, word.size()) != word) continue;
-        rest.remove_prefix(word.size());
-        int plies = 0;
-        if (!ParseNumber(NextToken(rest), 0, kWinScore, plies)) return false;
-        score = word[0] == 'w' ? kWinScore - plies : plies - kWinScore;
-        return true;
+    if (at != std::string_view::npos) {
+        std::string_view rest = line.substr(at + 6);
+        for (const std::string_view word :
+             {std::string_view("win in "), std::string_view("lose in ")}) {
+            if (rest.substr(0, word.size()) != word) continue;
+            rest.remove_prefix(word.size());
+            int plies = 0;
+            if (!ParseNumber(NextToken(rest), 0, kWinScore, plies)) return false;
+            score = word[0] == 'w' ? kWinScore - plies : plies - kWinScore;
+            return true;
+        }
+        return ParseNumber(NextToken(rest), -32767, 32767, score);
     }
-    return ParseNumber(NextToken(rest), -32767, 32767, score);
+    // The strong engine's "score 35", "score win 7", "score loss 4".
+    std::string_view rest = line;
+    for (std::string_view word = NextToken(rest); !word.empty(); word = NextToken(rest)) {
+        if (word != "score") continue;
+        const std::string_view value = NextToken(rest);
+        if (value == "win" || value == "loss") {
+            int plies = 0;
+            if (!ParseNumber(NextToken(rest), 0, kWinScore, plies)) return false;
+            score = value == "win" ? kWinScore - plies : plies - kWinScore;
+            return true;
+        }
+        return ParseNumber(value, -32767, 32767, score);
+    }
+    return false;
 }
 
 namespace {

@@ -62,6 +62,7 @@ bool ScoreWithEngine(const TScoreOptions& options, std::vector<training_data::Re
                      long long& scored, std::string& error);
 
 // The score of a protocol report line ("info 11-15  Score=-35  Depth:…"), a won game found
-// ("Score=win in 7") kWinScore less its plies, a lost one the negative; false without one.
+// ("Score=win in 7", "score win 7") kWinScore less its plies, a lost one the negative; false
+// without one. Both engines' reports are read: "Score=35" and "score 35".
 constexpr int kWinScore = 10000;
 bool ScoreOfReport(std::string_view line, int& score);
