@@ -8,26 +8,11 @@
 #include "core/fen.h"
 #include "core/movegen.h"
 #include "core/movetext.h"
-
-bool SamePosition(const TPosition& a, const TPosition& b);
+#include "record/draw_rules.h"
 
 // The program's one move generator keeps its work in itself; threads that use the rules at
 // the same time take turns through this lock.
 std::mutex& RulesLock();
-
-enum class TGameEnd {
-    None,
-    NoMove,      // the side to move has no legal move and loses
-    Repetition,  // the same position, with the same side to move, for the third time: a draw
-    FortyMoves,  // forty moves by each side without a man moved or a capture: a draw
-};
-
-// Plies without a man move or a capture after which the game is drawn.
-const int QUIET_PLIES_TO_DRAW = 80;
-
-// How a game the rules ended is told (a match's Termination tag), side being the side to move
-// at the end: "White has no move", "the same position for the third time", ...; empty for None.
-std::string EndingText(TGameEnd ending, TPlayer side);
 
 // Keeps a game by the rules: plays moves given as text only when they are legal, and says when
 // the game is over. Safe to use from several threads, one referee per thread.
@@ -46,7 +31,7 @@ class TReferee {
     // Full text of every move played, in order.
     std::vector<std::string> MoveTexts() const;
     TGameEnd Ending() const { return ending; }
-    int QuietPlies() const { return quietPlies; }
+    int QuietPlies() const { return draws.QuietPlies(); }
 
   private:
     void Judge();
@@ -54,9 +39,6 @@ class TReferee {
     TPosition initial;
     TPosition position;
     std::vector<TMove> moves;
-    // The positions since the last man move or capture, the current one last: no earlier
-    // position can come back.
-    std::vector<TPosition> sinceIrreversible;
-    int quietPlies = 0;
+    TDrawRules draws;
     TGameEnd ending = TGameEnd::None;
 };
