@@ -35,6 +35,7 @@ expected=$(
         for s in 16 32 48 128; do echo "./usr/share/icons/hicolor/${s}x$s/apps/$d.png"; done
     done
     echo "./usr/share/mime/packages/quorl.xml"
+    echo "./usr/share/quorl/quorl.book"
     for f in copyright changelog.gz README.md.gz readme.txt; do echo "$doc/$f"; done
     for f in "$source"/docs/*.md; do echo "$doc/$(basename "$f").gz"; done
     for f in "$source"/docs/*.png; do echo "$doc/$(basename "$f")"; done

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "strong/bitmovegen.h"
 #include "strong/bitmovetext.h"
 #include "strong/bookbuilder.h"
+#include "strong/bookplace.h"
 #include "strong/search.h"
 
 namespace strong {
@@ -450,6 +453,57 @@ TEST(BookBuilder, RefusesWhatItCannotBuild) {
     std::string error;
     EXPECT_FALSE(BuildBook(openings, good, &stop, nullptr, nullptr, entries, figures, error));
     EXPECT_EQ(error, "stopped");
+}
+
+TEST(BookPlace, TheUsersDataFolderComesLastAndIsFound) {
+    const std::string data = testing::TempDir() + "book_place_data";
+    std::string command = "mkdir -p " + data + "/quorl";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(setenv("XDG_DATA_HOME", data.c_str(), 1), 0);
+    const std::vector<std::string> places = BookPlaces();
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_NE(places[1].find("/../share/quorl/quorl.book"), std::string::npos) << places[1];
+    EXPECT_EQ(places[2], data + "/quorl/quorl.book");
+    EXPECT_EQ(FindBook(), "") << "no book beside the test";
+    std::ofstream(places[2]) << "any file";
+    EXPECT_EQ(FindBook(), places[2]);
+    command = "rm -r " + data;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    unsetenv("XDG_DATA_HOME");
+}
+
+// The book the package ships: it loads, answers the start and every position three plies on,
+// and holds no move its position does not have.
+TEST(ShippedBook, AnswersEveryOpeningWithLegalMovesOnly) {
+    Book book;
+    std::string error;
+    ASSERT_TRUE(book.Load(QUORL_SHIPPED_BOOK, error)) << error;
+    std::map<uint64_t, int> perKey;
+    for (int i = 0; i < book.Size(); i++) perKey[book.Entry(i).key]++;
+
+    std::set<uint64_t> openings;
+    std::vector<Position> level = {Position::Start()};
+    for (int ply = 0; ply < 3; ply++) {
+        std::vector<Position> next;
+        for (const Position& p : level) {
+            MoveList list;
+            GenerateMoves(p, list);
+            for (const Move& m : list) next.push_back(p.After(m));
+        }
+        level.swap(next);
+    }
+    for (const Position& p : level) openings.insert(p.key);
+    EXPECT_GT(openings.size(), 100u);
+    BookMove moves[kMaxMoves];
+    for (const Position& p : level) {
+        const int n = book.Moves(p, moves, kMaxMoves);
+        EXPECT_EQ(n, perKey[p.key]) << "a position with a foreign move";
+    }
+    EXPECT_GT(book.Moves(Position::Start(), moves, kMaxMoves), 0);
+    int answered = 0;
+    for (const Position& p : level) answered += book.Moves(p, moves, kMaxMoves) > 0 ? 1 : 0;
+    // An opening whose every move the search finds lost has none.
+    EXPECT_GE(answered, int(level.size()) * 9 / 10);
 }
 
 }  // namespace
