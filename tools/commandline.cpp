@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "egdb/cache.h"
+#include "engine/search.h"
 #include "tools/io/text.h"
-#include "tools/search/thinking.h"
 
 #ifndef QUORL_VERSION
 #define QUORL_VERSION "unknown"
@@ -15,8 +15,9 @@ namespace {
 
 // One synopsis a line, as the manual page shows them.
 const char* const SYNOPSIS =
-    "Usage: quorl-engine [--threads N] [--hash MB] [--egdb-cache MB] [--egdb DIR]\n"
-    "  or:  quorl-engine [--threads N] [--hash MB] bench\n"
+    "Usage: quorl-engine [--threads N] [--hash MB] [--egdb-cache MB] [--egdb DIR] "
+    "[--engine classic|strong]\n"
+    "  or:  quorl-engine [--threads N] [--hash MB] bench [--engine classic|strong]\n"
     "  or:  quorl-engine pdn FILE.qrl\n"
     "  or:  quorl-engine qrl FILE.pdn OUT.qrl [--game N]\n"
     "  or:  quorl-engine match --engine CMD --engine CMD --games N --movetime MS "
@@ -28,7 +29,7 @@ const char* const SYNOPSIS =
     "  or:  quorl-engine [--threads N] [--hash MB] annotate IN.pdn [-o OUT.pdn] "
     "[--movetime MS | --depth D] [--threads N] [--hash MB] [--egdb DIR] [--game N] "
     "[--inaccuracy N] [--mistake N] [--blunder N] [--plot FILE.svg|FILE.png] "
-    "[--plot-size WxH]\n"
+    "[--plot-size WxH] [--engine classic|strong]\n"
     "  or:  quorl-engine --help\n"
     "  or:  quorl-engine --version\n";
 
@@ -36,7 +37,7 @@ const char* const ANNOTATE_SYNOPSIS =
     "Usage: quorl-engine [--threads N] [--hash MB] annotate IN.pdn [-o OUT.pdn]\n"
     "         [--movetime MS | --depth D] [--threads N] [--hash MB] [--egdb DIR]\n"
     "         [--game N] [--inaccuracy N] [--mistake N] [--blunder N]\n"
-    "         [--plot FILE.svg|FILE.png] [--plot-size WxH]\n"
+    "         [--plot FILE.svg|FILE.png] [--plot-size WxH] [--engine classic|strong]\n"
     "Search every move of the games of IN.pdn and write them with a score after each\n"
     "move, ?! ? ?? marks and, where the move played loses at least the inaccuracy,\n"
     "the engine's move and line.\n"
@@ -53,7 +54,9 @@ const char* const ANNOTATE_OPTIONS =
     "                        ? and ?? (40, 90, 200); the engine's move is named from the\n"
     "                        inaccuracy on\n"
     "  --plot FILE.svg|.png  a picture of each game's scores (FILE-N for several games)\n"
-    "  --plot-size WxH       its size in pixels (800x360)\n";
+    "  --plot-size WxH       its size in pixels (800x360)\n"
+    "  --engine classic|strong\n"
+    "                        the engine that searches (strong)\n";
 
 }  // namespace
 
@@ -67,15 +70,15 @@ void PrintHelp(std::FILE* out) {
     std::fputs(SYNOPSIS, out);
     std::fprintf(
         out,
-        "The checkers engine of quorl without a window. Without a command it reads the line\n"
+        "The checkers engines of quorl without a window. Without a command it reads the line\n"
         "protocol on standard input and answers on standard output; at the end of the input\n"
         "the work already asked for runs to its end, then it exits. The options --threads,\n"
-        "--hash and --egdb-cache go before the command, and with the protocol --egdb, in\n"
-        "any order.\n"
+        "--hash and --egdb-cache go before the command, and with the protocol, bench or\n"
+        "annotate --engine, and with the protocol --egdb, in any order.\n"
         "\n"
         "Commands:\n"
         "  bench                 search the fixed bench positions and print the node-count\n"
-        "                        signature\n"
+        "                        signature (of the classic engine unless --engine is given)\n"
         "  pdn FILE.qrl          print a game file as PDN\n"
         "  qrl FILE.pdn OUT.qrl  convert the first PDN game of a file (or game N) to a game\n"
         "                        file\n"
@@ -91,10 +94,14 @@ void PrintHelp(std::FILE* out) {
         "                        by level\n"
         "\n"
         "Options:\n"
+        "  --engine classic|strong\n"
+        "                        the engine that plays and analyses: the strong one (the\n"
+        "                        default), or the classic engine of quorl's levels\n"
         "  --threads N           searchers working on every search, 1 to %d (before bench\n"
-        "                        or the protocol)\n"
+        "                        or the protocol), of both engines\n"
         "  --hash MB             the transposition table in MiB, 1 to %d (before bench or\n"
-        "                        the protocol)\n"
+        "                        the protocol), of each engine (classic 2, strong 64 unless\n"
+        "                        given)\n"
         "  --egdb DIR            the protocol with the endgame databases in DIR\n"
         "  --egdb-cache MB       memory for the databases' blocks in MiB, 1 to %d\n"
         "                        (default %d)\n"
@@ -121,8 +128,8 @@ void PrintHelp(std::FILE* out) {
         "                        it needs are built\n"
         "  --threads T           builder threads (one for each core unless given)\n"
         "\n"
-        "Protocol commands: position, go, stop, isready, newgame, threads, hash, perft,\n"
-        "eval, fen, bench, egdb, egdb-cache, probe, quit.\n"
+        "Protocol commands: position, go, stop, isready, newgame, engine, threads, hash,\n"
+        "perft, eval, fen, bench, egdb, egdb-cache, probe, quit.\n"
         "\n"
         "Exit status: 0 when done, 1 on a failure, 2 for a command line not understood.\n",
         MAX_THREADS, MAX_HASH_MB, TBlockCache::MAX_MEGABYTES, TBlockCache::DEFAULT_MEGABYTES,
@@ -132,14 +139,18 @@ void PrintHelp(std::FILE* out) {
 bool PrintCommandHelp(const char* command, std::FILE* out) {
     const std::string_view name = command;
     if (name == "bench") {
-        std::fprintf(out,
-                     "Usage: quorl-engine [--threads N] [--hash MB] bench\n"
-                     "Search the fixed bench positions and print the node-count signature.\n"
-                     "\n"
-                     "Options (before bench):\n"
-                     "  --threads N           searchers working on every search, 1 to %d\n"
-                     "  --hash MB             the transposition table in MiB, 1 to %d\n",
-                     MAX_THREADS, MAX_HASH_MB);
+        std::fprintf(
+            out,
+            "Usage: quorl-engine [--threads N] [--hash MB] bench [--engine classic|strong]\n"
+            "Search the fixed bench positions and print the node-count signature: the\n"
+            "classic engine's unless --engine (before or after bench) names another.\n"
+            "\n"
+            "Options (before bench):\n"
+            "  --threads N           searchers working on every search, 1 to %d\n"
+            "  --hash MB             the transposition table in MiB, 1 to %d\n"
+            "  --engine classic|strong\n"
+            "                        the engine benched (classic)\n",
+            MAX_THREADS, MAX_HASH_MB);
     } else if (name == "pdn") {
         std::fputs(
             "Usage: quorl-engine pdn FILE.qrl\n"
@@ -165,13 +176,21 @@ void PrintVersion(std::FILE* out) {
     std::fputs("quorl-engine " QUORL_VERSION "\n", out);
 }
 
-int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb) {
+int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb,
+                 TEngineOption* engine) {
     // All read before any is applied, so that a wrong word anywhere changes nothing.
     int threads = 0, hashMb = 0, cacheMb = 0;
+    TEngineOption chosen;
     egdb = nullptr;
     while (argc >= 2) {
         const std::string_view name = argv[1];
-        if (name == "--egdb") {
+        if (name == "--engine") {
+            if (argc < 3 || !ParseEngineName(argv[2], chosen.kind)) {
+                std::fputs("quorl-engine: --engine needs classic or strong\n", err);
+                return 2;
+            }
+            chosen.given = true;
+        } else if (name == "--egdb") {
             if (argc < 3 || argv[2][0] == '\0') {
                 std::fputs("quorl-engine: --egdb needs a folder\n", err);
                 return 2;
@@ -213,5 +232,6 @@ int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb) {
         std::fprintf(err, "quorl-engine: --hash %d: not enough memory\n", hashMb);
         return 1;
     }
+    if (engine != nullptr) *engine = chosen;
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/search.h"
+
 // The command line of quorl-engine: its help, its version and the options taken before the
 // protocol or bench.
 
@@ -16,9 +18,16 @@ void PrintVersion(std::FILE* out);
 // another command, which prints its own.
 bool PrintCommandHelp(const char* command, std::FILE* out);
 
-// Reads --threads N, --hash MB, --egdb-cache MB and --egdb DIR, in any order before the command
-// (the last of a repeated one holds), moves past them and applies the first three; egdb is the
-// folder given, else null. 0 when done; otherwise the exit status after a message on err, with
-// nothing applied for a wrong value (2), or the old threads, table and cache kept when they
-// cannot be had (1).
-int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb);
+// The engine named by --engine, if it was.
+struct TEngineOption {
+    bool given = false;
+    TEngineKind kind = TEngineKind::Strong;
+};
+
+// Reads --threads N, --hash MB, --egdb-cache MB, --egdb DIR and --engine classic|strong, in any
+// order before the command (the last of a repeated one holds), moves past them and applies the
+// first three; egdb is the folder given, else null, and the engine goes to *engine when asked
+// for. 0 when done; otherwise the exit status after a message on err, with nothing applied for
+// a wrong value (2), or the old threads, table and cache kept when they cannot be had (1).
+int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb,
+                 TEngineOption* engine = nullptr);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "engine/search.h"
 #include "record/pdn.h"
 #include "tools/analysis/annotate.h"
 #include "tools/book/bookcommand.h"
@@ -44,13 +45,25 @@ int CommandHelp(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// The strong engine's table and threads, made before it is used, or the message why not.
+bool Prepared(TEngineKind engine) {
+    if (PrepareEngine(engine)) return true;
+    std::fputs("quorl-engine: the strong engine cannot have its table or threads\n", stderr);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the file-size limit fails and is told
     const char* egdb = nullptr;
-    if (const int status = ApplyOptions(argc, argv, stderr, egdb); status != 0) return status;
-    if (argc == 1) return RunSession(STDIN_FILENO, stdout, egdb, nullptr);
+    TEngineOption engine;
+    if (const int status = ApplyOptions(argc, argv, stderr, egdb, &engine); status != 0)
+        return status;
+    if (argc == 1) {
+        if (!Prepared(engine.kind)) return 1;
+        return RunSession(STDIN_FILENO, stdout, egdb, nullptr, engine.kind);
+    }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         PrintHelp(stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
@@ -66,14 +79,28 @@ int main(int argc, char** argv) {
         return Usage(stderr);
     }
     if (AsksHelp(argc - 2, argv + 2)) return CommandHelp(argc, argv);
+    const bool searches =
+        std::strcmp(argv[1], "bench") == 0 || std::strcmp(argv[1], "annotate") == 0;
+    if (engine.given && !searches) {
+        std::fputs("quorl-engine: --engine goes with the protocol, bench and annotate only\n",
+                   stderr);
+        return Usage(stderr);
+    }
     if (std::strcmp(argv[1], "egdb") == 0) return EgdbCommandLine(argc, argv);
     if (std::strcmp(argv[1], "book") == 0) return BookCommand(argc - 2, argv + 2);
     const char* command = argv[1];
     if (std::strcmp(command, "match") == 0) return MatchCommand(argc - 2, argv + 2);
     // The protocol's bench with no input: it runs to its end, or stops when the output goes.
-    if (std::strcmp(command, "bench") == 0 && argc == 2)
-        return RunSession(-1, stdout, nullptr, "bench");
-    if (std::strcmp(command, "annotate") == 0) return AnnotateCommand(argc - 2, argv + 2);
+    // The classic's signature unless another engine is named, before or after the command.
+    if (std::strcmp(command, "bench") == 0 && (argc == 2 || argc == 4)) {
+        TEngineKind benched = engine.given ? engine.kind : TEngineKind::Classic;
+        if (argc == 4 &&
+            (std::strcmp(argv[2], "--engine") != 0 || !ParseEngineName(argv[3], benched)))
+            return Usage(stderr);
+        return RunSession(-1, stdout, nullptr, "bench", benched);
+    }
+    if (std::strcmp(command, "annotate") == 0)
+        return AnnotateCommand(argc - 2, argv + 2, engine.kind);
     if (std::strcmp(command, "pdn") == 0 && argc == 3)
         return PdnExport(argv[2], std::cout, std::cerr);
     if (std::strcmp(command, "pdn") == 0 && argc == 4 && std::strcmp(argv[2], "--list") == 0)

@@ -67,7 +67,7 @@ class AnnotateTest : public ::testing::Test {
             const int err = open(Path(".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(err, 2);
-            std::vector<std::string> words{QUORL_ENGINE_PATH, "annotate"};
+            std::vector<std::string> words{QUORL_ENGINE_PATH, "--engine", engineName, "annotate"};
             words.insert(words.end(), args.begin(), args.end());
             std::vector<char*> argv;
             for (auto& w : words) argv.push_back(w.data());
@@ -103,6 +103,8 @@ class AnnotateTest : public ::testing::Test {
     TRun Annotate(const std::vector<std::string>& args) { return Wait(Start(args)); }
 
     std::filesystem::path dir;
+    // The classic engine's annotations, which these tests know move by move.
+    std::string engineName = "classic";
 };
 
 std::vector<TPdnGame> Games(const std::string& text) {

@@ -85,7 +85,7 @@ class ProtocolInProcess : public InProcess {
 
     Captured captured;
     TOutput out{captured.stream};
-    TEngineProtocol protocol{out};
+    TEngineProtocol protocol{out, TEngineKind::Classic};
 };
 
 // A count that needs a thread more than can be made is refused whole: the searchers already

@@ -71,7 +71,8 @@ class Protocol : public ::testing::Test {
             EXPECT_TRUE(StartsWith(lines[i], "info Best ")) << lines[i];
     }
 
-    EngineProcess engine;
+    // The classic engine's answers, which these tests know line by line.
+    EngineProcess engine{{"--engine", "classic"}};
 };
 
 TEST_F(Protocol, BestMoveIsLegalAndFollowsTheReport) {
@@ -277,7 +278,7 @@ TEST_F(Protocol, DepthSearchRepeatsAfterNewGame) {
 // search is the one a fresh process makes.
 TEST_F(Protocol, EmptiedTableAnswersNothing) {
     const char* position = "position fen W:W10,K13,26:B20,K31,K32";
-    EngineProcess fresh;
+    EngineProcess fresh({"--engine", "classic"});
     ASSERT_TRUE(fresh.Started());
     fresh.Send(position);
     fresh.Send("go depth 9");
@@ -442,7 +443,7 @@ TEST(ProtocolSession, ABatchOfCommandsRunsToItsEnd) {
         std::string script;
         for (const auto& command : c.commands) script += command + "; ";
         SCOPED_TRACE(script + (c.quit ? "quit" : "end of input"));
-        EngineProcess engine;
+        EngineProcess engine({"--engine", "classic"});
         ASSERT_TRUE(engine.Started());
         const auto start = std::chrono::steady_clock::now();
         for (const auto& command : c.commands) engine.Send(command);
@@ -509,7 +510,7 @@ TEST(ProtocolSession, PipedWorkRunsInOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineProcess engine;
+        EngineProcess engine({"--engine", "classic"});
         ASSERT_TRUE(engine.Started());
         std::string script;
         for (const auto& command : c.commands) script += command + "\n";
@@ -613,7 +614,7 @@ TEST(ProtocolSession, EndsCleanlyAndPlaysTheRunningSearchsMove) {
         SCOPED_TRACE(std::string(c.searching ? "searching, " : "idle, ") +
                      (c.quit ? "quit" : "end of input") + ", threads " + c.threads + ", " +
                      (c.job != nullptr ? c.job : "no job"));
-        EngineProcess engine({"--threads", c.threads});
+        EngineProcess engine({"--engine", "classic", "--threads", c.threads});
         ASSERT_TRUE(engine.Started());
         if (c.searching) {
             engine.Send("go infinite");
@@ -738,7 +739,7 @@ TEST(ProtocolSession, HashBeyondTheMemoryKeepsTheTable) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
 #endif
-    EngineProcess engine({}, 512L << 20);  // 512 MiB of address space
+    EngineProcess engine({"--engine", "classic"}, 512L << 20);  // 512 MiB of address space
     ASSERT_TRUE(engine.Started());
     engine.Send("hash 4096");
     EXPECT_EQ(engine.ReadLine().value_or(""),

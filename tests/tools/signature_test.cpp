@@ -30,7 +30,7 @@ TEST(Signature, BenchNodeTotal) {
 // One thread with a table of the same size given in megabytes is the same search, also when
 // the commands are piped in.
 TEST(Signature, OneThreadWithAGivenTableSize) {
-    EngineProcess engine;
+    EngineProcess engine({"--engine", "classic"});
     ASSERT_TRUE(engine.Started());
     engine.Send("threads 1");
     engine.Send("hash 2");

@@ -11,9 +11,7 @@
 #include "core/movetext.h"
 #include "core/position.h"
 #include "core/threadstart.h"
-#include "engine/hashtable.h"
 #include "engine/searchconst.h"
-#include "engine/searcher.h"
 #include "tools/search/thinking.h"
 
 namespace {
@@ -25,15 +23,20 @@ const int SCORE_EDGE = 1000;
 // Forced moves followed at the end of a game before the position is searched anyway.
 const int MAX_FORCED = 200;
 
-struct TSearched {
-    int score = 0;
-    int move[MOVE_BUFFER_LENGTH + 2] = {};
+// The game up to a position: the game's own start and the moves played to it.
+struct TPlayed {
+    const TPdnGame& game;
+    std::vector<const int*> moves;
+
+    TGameHistory History() const {
+        return {game.initialBoard, game.initialSide, moves.data(), int(moves.size())};
+    }
 };
 
 // One search of the position to the limits; stop (or the time) ends it as Force Move does,
 // once a move is ready. False when the timer thread cannot be made or stop was set.
-bool Search(const int* position, TPlayer side, const TAnalysisLimits& limits,
-            const std::atomic<bool>& stop, TSearched& result) {
+bool Search(const TPosition& position, const TPlayed& played, const TAnalysisLimits& limits,
+            const std::atomic<bool>& stop, TSearchResult& result) {
     std::mutex mutex;
     std::condition_variable signal;
     bool done = false;
@@ -57,13 +60,14 @@ bool Search(const int* position, TPlayer side, const TAnalysisLimits& limits,
         std::fputs("annotate: cannot start the search's timer thread\n", stderr);
         return false;
     }
-    int board[BOARD_SIZE];
-    CopyBoard(board, position);
+    TSearchRequest request = ToolRequest(limits.engine, position);
+    request.history = played.History();
+    request.limits.levelTime = LevelTime(INFINITE_LEVEL);
+    request.limits.depth = limits.depth;
+    // The strong engine keeps the time itself (the watch above stops the classic).
+    if (timed) request.limits.moveTimeMs = limits.moveTimeMs;
     MoveReady.store(false);
-    TSearcher.timeLimit = LEVELS[LEVEL_COUNT - 1].TimeLimit;
-    TSearcher.maxIterDepth = limits.depth;
-    TSearcher.GetComputerMoveHash(board, side, result.move);
-    result.score = TSearcher.resultScore;
+    RunSearch(request, result);
     {
         std::lock_guard<std::mutex> lock(mutex);
         done = true;
@@ -82,35 +86,22 @@ int CountMoves(const int* position, TPlayer side, int* onlyMove = nullptr) {
     return list.NumMoves;
 }
 
-// The engine's line after its move, from the table's best moves.
-std::vector<std::string> Line(TPosition at, const int* first) {
-    std::vector<std::string> line{FullMoveText(first)};
-    at.Play(first);
-    TMoveList list;
-    for (int ply = 1; ply < LINE_PLIES; ply++) {
-        TMoveGenerator.MakeMoveList(at.Board, at.Turn, &list);
-        if (list.NumMoves == 0) break;
-        int index = 0;
-        if (list.NumMoves > 1) {
-            int key1 = 0, key2 = 0;
-            HashTable->GenerateKey(at.Board, at.Turn, key1, key2);
-            THashEntry entry;
-            entry.lock = key2;
-            if (!HashTable->Seek(entry, key1)) break;
-            index = entry.bestMoveIndex;
-            if (index < 0 || index >= list.NumMoves) break;
-        }
-        line.push_back(FullMoveText(list.Moves[index]));
-        at.Play(list.Moves[index]);
-    }
+// The engine's line after its move: the classic's from its table's best moves.
+std::vector<std::string> Line(const TPosition& at, TSearchResult& result) {
+    CompleteLine(at, result, LINE_PLIES);
+    std::vector<std::string> line;
+    for (int i = 0; i < result.lineLength && i < LINE_PLIES; i++)
+        line.push_back(FullMoveText(result.line[i]));
     return line;
 }
 
 // The score of the last position: lost at once without a move, else searched after the
 // forced moves that lead on from it, turned back to its side to move.
-bool ScoreOfLast(TPosition at, const TAnalysisLimits& limits, const std::atomic<bool>& stop,
-                 int& score) {
+bool ScoreOfLast(TPosition at, TPlayed& played, const TAnalysisLimits& limits,
+                 const std::atomic<bool>& stop, TSearchResult& searched, int& score) {
     int sign = 1;
+    std::vector<std::vector<int>> forcedMoves;
+    forcedMoves.reserve(MAX_FORCED);
     int only[MOVE_BUFFER_LENGTH + 2];
     for (int forced = 0;; forced++) {
         const int n = CountMoves(at.Board, at.Turn, only);
@@ -119,11 +110,12 @@ bool ScoreOfLast(TPosition at, const TAnalysisLimits& limits, const std::atomic<
             return true;
         }
         if (n > 1 || forced == MAX_FORCED) break;
+        forcedMoves.emplace_back(only, only + MoveLength(only) + 1);
+        played.moves.push_back(forcedMoves.back().data());
         at.Play(only);
         sign = -sign;
     }
-    TSearched searched;
-    if (!Search(at.Board, at.Turn, limits, stop, searched)) return false;
+    if (!Search(at, played, limits, stop, searched)) return false;
     score = sign * searched.score;
     return true;
 }
@@ -170,7 +162,13 @@ bool AnalyseGame(const TPdnGame& game, const TAnalysisLimits& limits,
     const size_t n = game.moves.size();
     analysis = TGameAnalysis();
     analysis.moves.resize(n);
-    ClearTable();
+    if (!PrepareEngine(limits.engine)) {
+        std::fputs("annotate: the strong engine cannot have its table or threads\n", stderr);
+        return false;
+    }
+    ClearTables();
+    TPlayed played{game, {}};
+    TSearchResult result;
 
     // Each position before a move searched; a forced one scores as the next one does.
     TPosition at;
@@ -184,18 +182,18 @@ bool AnalyseGame(const TPdnGame& game, const TAnalysisLimits& limits,
             a.only = true;
             a.best.assign(only, only + MoveLength(only) + 1);
         } else {
-            TSearched result;
-            if (!Search(at.Board, at.Turn, limits, stop, result)) return false;
+            if (!Search(at, played, limits, stop, result)) return false;
             a.before = result.score;
             a.best.assign(result.move, result.move + MoveLength(result.move) + 1);
-            if (!SameMove(result.move, game.moves[i].data())) a.line = Line(at, result.move);
+            if (!SameMove(result.move, game.moves[i].data())) a.line = Line(at, result);
             searched[i] = true;
             if (progress) progress(int(i) + 1, int(n));
         }
         at.Play(game.moves[i].data());
+        played.moves.push_back(game.moves[i].data());
     }
     int next = 0;
-    if (!ScoreOfLast(at, limits, stop, next)) return false;
+    if (!ScoreOfLast(at, played, limits, stop, result, next)) return false;
     if (progress && CountMoves(at.Board, at.Turn) > 0) progress(int(n), int(n));
 
     // From the end back: the score after a move is the next position's, turned round.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/search.h"
 #include "record/pdn.h"
 
 // The engine's view of every move of a game: each position searched, the move played
@@ -13,6 +14,7 @@
 struct TAnalysisLimits {
     int moveTimeMs = 1000;  // per position, when depth is 0
     int depth = 0;          // nominal iteration depth in plies; 0 for the time
+    TEngineKind engine = TEngineKind::Classic;
 };
 
 // Score lost by a move (the best move's score less the played move's, a man being 100) from

@@ -75,19 +75,25 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 int UsageError(const std::string& why) {
-    std::fprintf(stderr,
-                 "annotate: %s\n"
-                 "usage: quorl-engine annotate IN.pdn [-o OUT.pdn] [--movetime MS | --depth D]\n"
-                 "         [--threads N] [--hash MB] [--egdb DIR] [--game N]\n"
-                 "         [--inaccuracy N] [--mistake N] [--blunder N]\n"
-                 "         [--plot FILE.svg|FILE.png] [--plot-size WxH]\n",
-                 why.c_str());
+    std::fprintf(
+        stderr,
+        "annotate: %s\n"
+        "usage: quorl-engine annotate IN.pdn [-o OUT.pdn] [--movetime MS | --depth D]\n"
+        "         [--threads N] [--hash MB] [--egdb DIR] [--game N]\n"
+        "         [--inaccuracy N] [--mistake N] [--blunder N]\n"
+        "         [--plot FILE.svg|FILE.png] [--plot-size WxH] [--engine classic|strong]\n",
+        why.c_str());
     return 2;
 }
 
 // Fills options; on a mistake returns false with the reason in why.
 bool ParseOptions(int argc, char** argv, TAnnotateOptions& o, std::string& why) {
     bool timeGiven = false, depthGiven = false;
+    // The engine first: the depths it takes depend on it.
+    for (int i = 0; i + 1 < argc; i++)
+        if (std::strcmp(argv[i], "--engine") == 0) ParseEngineName(argv[i + 1], o.limits.engine);
+    const int maxDepth =
+        o.limits.engine == TEngineKind::Strong ? MAX_STRONG_DEPTH : MAX_CLASSIC_DEPTH;
     for (int i = 0; i < argc; i++) {
         const std::string a = argv[i];
         if (a.empty() || a[0] != '-') {
@@ -110,7 +116,7 @@ bool ParseOptions(int argc, char** argv, TAnnotateOptions& o, std::string& why) 
         };
         const TNumber numbers[] = {
             {"--movetime", &o.limits.moveTimeMs, 1, 86400000},
-            {"--depth", &o.limits.depth, 1, 47},
+            {"--depth", &o.limits.depth, 1, maxDepth},
             {"--threads", &o.threads, 1, MAX_THREADS},
             {"--hash", &o.hashMb, 1, MAX_HASH_MB},
             {"--game", &o.game, 1, 1 << 30},
@@ -132,6 +138,11 @@ bool ParseOptions(int argc, char** argv, TAnnotateOptions& o, std::string& why) 
         if (a == "--depth") depthGiven = true;
         if (a == "-o") {
             o.out = v;
+        } else if (a == "--engine") {
+            if (!ParseEngineName(v, o.limits.engine)) {
+                why = "--engine needs classic or strong";
+                return false;
+            }
         } else if (a == "--egdb") {
             o.egdb = v;
         } else if (a == "--plot") {
@@ -253,13 +264,15 @@ std::string Settings(const TAnnotateOptions& o) {
     std::string s = o.limits.depth > 0 ? "depth " + std::to_string(o.limits.depth)
                                        : std::to_string(o.limits.moveTimeMs) + " ms a move";
     if (Threads() > 1) s += ", " + std::to_string(Threads()) + " threads";
+    s += std::string(", ") + EngineName(o.limits.engine) + " engine";
     return s;
 }
 
 }  // namespace
 
-int AnnotateCommand(int argc, char** argv) {
+int AnnotateCommand(int argc, char** argv, TEngineKind engine) {
     TAnnotateOptions options;
+    options.limits.engine = engine;
     std::string why;
     if (!ParseOptions(argc, argv, options, why)) return UsageError(why);
 
@@ -308,9 +321,11 @@ int AnnotateCommand(int argc, char** argv) {
         std::fprintf(stderr, "annotate: --threads %d: cannot start a thread\n", options.threads);
         return 1;
     }
+    if (!PrepareEngine(options.limits.engine)) {
+        std::fputs("annotate: the strong engine cannot have its table or threads\n", stderr);
+        return 1;
+    }
     TOutput messages(stderr);
-    InstallHost(messages);
-    TQuietProgress quiet;
     if (options.egdb != nullptr) EgdbOpen(options.egdb, messages);
 
     struct sigaction action {};

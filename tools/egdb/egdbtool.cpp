@@ -13,8 +13,8 @@
 #include "egdb/plan.h"
 #include "egdb/probe.h"
 #include "egdb/slicefile.h"
+#include "engine/search.h"
 #include "tools/io/text.h"
-#include "tools/search/thinking.h"
 
 namespace {
 

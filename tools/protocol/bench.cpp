@@ -21,9 +21,14 @@ bool ReadPosition(const char* fen, TPosition& position, std::string& why) {
 }  // namespace
 
 TBenchResult RunBench(TOutput& out, const std::atomic<bool>* stop, const char* const* positions,
-                      int count) {
+                      int count, TEngineKind engine) {
     TBenchResult result{0, 0.0, false, ""};
-    TQuietProgress quiet;
+    const int depth = engine == TEngineKind::Strong ? STRONG_BENCH_DEPTH : BENCH_DEPTH;
+    // Made before the clock starts: the strong engine's table is allocated on first use.
+    if (!PrepareEngine(engine)) {
+        result.error = "the strong engine cannot have its table or threads";
+        return result;
+    }
     for (int i = 0; i < count; i++) {
         if (stop != nullptr && stop->load()) {
             result.stopped = true;
@@ -35,10 +40,13 @@ TBenchResult RunBench(TOutput& out, const std::atomic<bool>* stop, const char* c
             result.error = "bench position " + std::to_string(i + 1) + ": " + why;
             break;
         }
-        ClearTable();
-        TSearchOutcome outcome;
+        ClearTables();
+        TSearchRequest request = ToolRequest(engine, position);
+        request.limits.levelTime = LevelTime(INFINITE_LEVEL);
+        request.limits.depth = depth;
+        TSearchResult outcome;
         const auto start = std::chrono::steady_clock::now();
-        Think(position, TSearchLimits{LevelTime(7), BENCH_DEPTH}, outcome);
+        RunSearch(request, outcome);
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
         // A search cut short counts nothing.
         if (stop != nullptr && stop->load()) {
@@ -48,8 +56,8 @@ TBenchResult RunBench(TOutput& out, const std::atomic<bool>* stop, const char* c
         result.nodes += outcome.nodes;
         result.seconds += spent.count();
         out.Line("info bench " + std::to_string(i + 1) + "/" + std::to_string(count) + " depth " +
-                 std::to_string(BENCH_DEPTH) + " nodes " + std::to_string(outcome.nodes) +
-                 " bestmove " + FullMoveText(outcome.move));
+                 std::to_string(depth) + " nodes " + std::to_string(outcome.nodes) + " bestmove " +
+                 FullMoveText(outcome.move));
     }
     return result;
 }

@@ -14,22 +14,50 @@
 
 namespace {
 
-const int INFINITE_LEVEL = 7;
 // A plain `go` thinks at the level the window program starts with.
 const int DEFAULT_LEVEL = 2;
-// Nominal depths of the iterations run from 9 to 47 plies.
-const int MAX_GO_DEPTH = 47;
 // Longest error text printed; the rest of a long echo is cut.
 const size_t MAX_ERROR_TEXT = 120;
 // The most commands kept waiting for the running work; beyond it the input waits unread.
 const size_t MAX_QUEUED_LINES = 4096;
 const size_t MAX_QUEUED_BYTES = 16 << 20;
+const long long MAX_MILLISECONDS = 2147483647LL;
+
+// A score as the strong engine's progress gives it: "score 35", "score win 7" (the side to
+// move wins, the other side having no move 7 plies on), "score loss 4".
+std::string ScoreWords(int score) {
+    if (score > SEARCH_WIN_THRESHOLD) return "score win " + std::to_string(PliesToEnd(score));
+    if (score < -SEARCH_WIN_THRESHOLD) return "score loss " + std::to_string(PliesToEnd(score));
+    return "score " + std::to_string(score);
+}
+
+// "info depth D seldepth S score X nodes N nps R time T pv M M M".
+std::string StrongInfo(int depth, int selDepth, int score, long long nodes, int timeMs,
+                       const int (*line)[MOVE_BUFFER_LENGTH], int lineLength) {
+    std::string text =
+        "info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth) + " " +
+        ScoreWords(score) + " nodes " + std::to_string(nodes) + " nps " +
+        std::to_string(timeMs > 0 ? nodes * 1000 / timeMs : 0) + " time " + std::to_string(timeMs);
+    if (lineLength > 0) text += " pv";
+    for (int i = 0; i < lineLength; i++) text += " " + FullMoveText(line[i]);
+    return text;
+}
+
+// The progress of a search as info lines: the classic's own texts, the strong engine's
+// iterations.
+void PrintProgress(void* context, const TSearchProgress& p) {
+    TOutput& out = *static_cast<TOutput*>(context);
+    if (p.engine == TEngineKind::Classic)
+        out.Line(std::string("info ") + p.text);
+    else
+        out.Line(StrongInfo(p.depth, p.selDepth, p.score, p.nodes, p.timeMs, p.line, p.lineLength));
+}
 
 }  // namespace
 
-TEngineProtocol::TEngineProtocol(TOutput& output) : out(output) {
+TEngineProtocol::TEngineProtocol(TOutput& output, TEngineKind kind) : out(output), engine(kind) {
     StartPosition(position);
-    InstallHost(out);
+    game.start = position;
 }
 
 TEngineProtocol::~TEngineProtocol() {
@@ -108,15 +136,11 @@ void TEngineProtocol::Dispatch(std::string_view line) {
         const char* name;
         Handler handler;
     } commands[] = {
-        {"position", &TEngineProtocol::CmdPosition},
-        {"go", &TEngineProtocol::CmdGo},
-        {"perft", &TEngineProtocol::CmdPerft},
-        {"eval", &TEngineProtocol::CmdEval},
-        {"bench", &TEngineProtocol::CmdBench},
-        {"newgame", &TEngineProtocol::CmdNewGame},
-        {"threads", &TEngineProtocol::CmdThreads},
-        {"hash", &TEngineProtocol::CmdHash},
-        {"fen", nullptr},
+        {"position", &TEngineProtocol::CmdPosition}, {"go", &TEngineProtocol::CmdGo},
+        {"perft", &TEngineProtocol::CmdPerft},       {"eval", &TEngineProtocol::CmdEval},
+        {"bench", &TEngineProtocol::CmdBench},       {"newgame", &TEngineProtocol::CmdNewGame},
+        {"threads", &TEngineProtocol::CmdThreads},   {"hash", &TEngineProtocol::CmdHash},
+        {"engine", &TEngineProtocol::CmdEngine},     {"fen", nullptr},
     };
     for (const auto& c : commands) {
         if (command != c.name) continue;
@@ -154,6 +178,7 @@ void TEngineProtocol::CmdPosition(std::string_view args) {
         return;
     }
 
+    TGame played{next, {}};
     const std::string_view keyword = NextToken(args);
     if (!keyword.empty()) {
         if (keyword != "moves") {
@@ -174,16 +199,34 @@ void TEngineProtocol::CmdPosition(std::string_view args) {
                     Error("illegal move " + std::string(text));
                     return;
             }
+            played.moves.emplace_back(move, move + MoveLength(move) + 1);
             TMoveGenerator.MakeMove(move, next.Board);
             next.Turn = Other(next.Turn);
         }
     }
     position = next;
+    game = std::move(played);
 }
 
 void TEngineProtocol::CmdGo(std::string_view args) {
-    TSearchLimits limits{LevelTime(DEFAULT_LEVEL), 0};
-    long long moveTime = -1, level = -1, depth = 0;
+    const bool strong = engine == TEngineKind::Strong;
+    enum { MOVETIME, LEVEL, DEPTH, NODES, WTIME, BTIME, WINC, BINC, MOVESTOGO, WORDS };
+    const struct {
+        const char* name;
+        long long low, high;
+    } words[WORDS] = {
+        {"movetime", 0, MAX_MILLISECONDS},
+        {"level", 0, INFINITE_LEVEL},
+        {"depth", 1, strong ? MAX_STRONG_DEPTH : MAX_CLASSIC_DEPTH},
+        {"nodes", 1, 1LL << 50},
+        {"wtime", 0, MAX_MILLISECONDS},
+        {"btime", 0, MAX_MILLISECONDS},
+        {"winc", 0, MAX_MILLISECONDS},
+        {"binc", 0, MAX_MILLISECONDS},
+        {"movestogo", 1, 1000},
+    };
+    long long value[WORDS];  // -1 until given
+    for (long long& v : value) v = -1;
     bool infinite = false;
     for (std::string_view key = NextToken(args); !key.empty(); key = NextToken(args)) {
         const std::string name(key);
@@ -192,27 +235,39 @@ void TEngineProtocol::CmdGo(std::string_view args) {
             infinite = true;
             continue;
         }
-        long long* slot = key == "movetime" ? &moveTime
-                          : key == "level"  ? &level
-                          : key == "depth"  ? &depth
-                                            : nullptr;
-        if (slot == nullptr) return Error("go: unknown option " + name);
-        if (*slot != (key == "depth" ? 0 : -1)) return Error("go: " + name + " given twice");
-        const std::string_view value = NextToken(args);
-        const long long high = key == "movetime" ? 2147483647LL : key == "level" ? 7 : MAX_GO_DEPTH;
-        const long long low = key == "depth" ? 1 : 0;
-        if (!ParseNumber(value, low, high, *slot))
-            return Error("go: " + name + " needs a number from " + std::to_string(low) + " to " +
-                         std::to_string(high));
+        int w = 0;
+        while (w < WORDS && key != words[w].name) w++;
+        if (w == WORDS) return Error("go: unknown option " + name);
+        if (value[w] != -1) return Error("go: " + name + " given twice");
+        if (!ParseNumber(NextToken(args), words[w].low, words[w].high, value[w]))
+            return Error("go: " + name + " needs a number from " + std::to_string(words[w].low) +
+                         " to " + std::to_string(words[w].high));
     }
-    if (level >= 0 && infinite) return Error("go: level and infinite exclude each other");
-    if (level >= 0)
-        limits.timeLimit = LevelTime(int(level));
-    else if (infinite || moveTime >= 0 || depth > 0)
-        limits.timeLimit = LevelTime(INFINITE_LEVEL);
-    limits.maxDepth = int(depth);
-    const bool endless =
-        limits.timeLimit == LevelTime(INFINITE_LEVEL) && depth == 0 && moveTime < 0;
+    if (value[LEVEL] >= 0 && infinite) return Error("go: level and infinite exclude each other");
+    if (value[NODES] >= 0 && !strong) return Error("go: nodes needs the strong engine");
+    const bool clock = value[WTIME] >= 0 || value[BTIME] >= 0 || value[WINC] >= 0 ||
+                       value[BINC] >= 0 || value[MOVESTOGO] >= 0;
+    if (clock && value[position.Turn == WHITE ? WTIME : BTIME] < 0)
+        return Error(std::string("go: the clock needs ") +
+                     (position.Turn == WHITE ? "wtime" : "btime") + ", the side to move's time");
+
+    TSearchLimits limits;
+    limits.levelTime = LevelTime(DEFAULT_LEVEL);
+    if (value[LEVEL] >= 0)
+        limits.levelTime = LevelTime(int(value[LEVEL]));
+    else if (infinite || value[MOVETIME] >= 0 || value[DEPTH] > 0 || value[NODES] > 0 || clock)
+        limits.levelTime = LevelTime(INFINITE_LEVEL);
+    limits.moveTimeMs = int(value[MOVETIME]);
+    limits.depth = int(std::max(0LL, value[DEPTH]));
+    limits.nodes = std::max(0LL, value[NODES]);
+    limits.infinite = infinite;
+    limits.timeLeftMs[WHITE] = int(value[WTIME]);
+    limits.timeLeftMs[BLACK] = int(value[BTIME]);
+    limits.incrementMs[WHITE] = int(std::max(0LL, value[WINC]));
+    limits.incrementMs[BLACK] = int(std::max(0LL, value[BINC]));
+    limits.movesToGo = int(std::max(0LL, value[MOVESTOGO]));
+    const bool endless = limits.levelTime == LevelTime(INFINITE_LEVEL) && limits.depth == 0 &&
+                         limits.moveTimeMs < 0 && limits.nodes == 0 && !clock;
 
     if (TMoveGenerator.NoMovesLeft(position.Board, position.Turn)) {
         // The side to move has lost; the same words as the window program's.
@@ -220,7 +275,11 @@ void TEngineProtocol::CmdGo(std::string_view args) {
         out.Line("bestmove none");
         return;
     }
-    if (!StartSearch(limits, int(moveTime), endless)) Error("go: cannot start a thread, no move");
+    if (!PrepareEngine(engine))
+        return Error("go: the strong engine cannot have its table or threads, no move");
+    // The strong engine keeps its own time; the classic is stopped when its time is up.
+    const int stopAfter = strong ? -1 : ClassicStopAfterMs(limits, position.Turn);
+    if (!StartSearch(limits, stopAfter, endless)) Error("go: cannot start a thread, no move");
 }
 
 void TEngineProtocol::CmdPerft(std::string_view args) {
@@ -243,13 +302,19 @@ void TEngineProtocol::CmdPerft(std::string_view args) {
 
 void TEngineProtocol::CmdEval(std::string_view args) {
     if (!NextToken(args).empty()) return Error("eval takes no arguments");
-    out.Line("eval " + std::to_string(StaticEvaluation(position)));
+    if (!PrepareEngine(engine))
+        return Error("eval: the strong engine cannot have its table or threads");
+    out.Line("eval " + std::to_string(StaticEvaluation(position, engine)));
 }
 
 void TEngineProtocol::CmdBench(std::string_view args) {
     if (!NextToken(args).empty()) return Error("bench takes no arguments");
-    const bool started = StartJob([this] {
-        const TBenchResult result = RunBench(out, &jobStop);
+    if (!PrepareEngine(engine))
+        return Error("bench: the strong engine cannot have its table or threads, no signature");
+    const TEngineKind kind = engine;
+    const bool started = StartJob([this, kind] {
+        const TBenchResult result =
+            RunBench(out, &jobStop, BENCH_POSITIONS, BENCH_POSITION_COUNT, kind);
         JobDone();
         if (!result.error.empty())
             Error(result.error + ", no signature");
@@ -262,7 +327,8 @@ void TEngineProtocol::CmdBench(std::string_view args) {
 void TEngineProtocol::CmdNewGame(std::string_view args) {
     if (!NextToken(args).empty()) return Error("newgame takes no arguments");
     StartPosition(position);
-    ClearTable();
+    game = TGame{position, {}};
+    ClearTables();
 }
 
 void TEngineProtocol::CmdThreads(std::string_view args) {
@@ -280,9 +346,26 @@ void TEngineProtocol::CmdHash(std::string_view args) {
     long long megabytes = 0;
     if (!ParseNumber(NextToken(args), 1, MAX_HASH_MB, megabytes) || !NextToken(args).empty())
         return Error("hash needs megabytes from 1 to " + std::to_string(MAX_HASH_MB));
-    if (!SetHashSize(int(megabytes)))
-        Error("hash " + std::to_string(megabytes) + ": not enough memory, the table keeps its " +
-              std::to_string(HashEntries()) + " entries");
+    if (SetHashSize(int(megabytes))) return;
+    const std::string kept = engine == TEngineKind::Strong
+                                 ? std::to_string(StrongHashMegabytes()) + " MB"
+                                 : std::to_string(HashEntries()) + " entries";
+    Error("hash " + std::to_string(megabytes) + ": not enough memory, the table keeps its " + kept);
+}
+
+void TEngineProtocol::CmdEngine(std::string_view args) {
+    const std::string_view name = NextToken(args);
+    TEngineKind kind = engine;
+    if (name.empty() && args.empty()) {
+        out.Line(std::string("engine ") + EngineName(engine));
+        return;
+    }
+    if (!ParseEngineName(name, kind) || !NextToken(args).empty())
+        return Error("engine needs classic or strong");
+    if (!PrepareEngine(kind))
+        return Error(std::string("engine ") + EngineName(kind) +
+                     ": cannot have its table or threads, the engine stays " + EngineName(engine));
+    engine = kind;
 }
 
 // A finished search is joined first, so that a running worker is the only joinable one.
@@ -336,17 +419,37 @@ void TEngineProtocol::JobDone() {
     if (doneHook != nullptr) doneHook(doneContext);
 }
 
-bool TEngineProtocol::StartSearch(const TSearchLimits& limits, int moveTimeMs, bool endless) {
-    const TPosition start = position;
-    return StartJob([this, start, limits] { SearchThread(start, limits); }, moveTimeMs, endless);
+bool TEngineProtocol::StartSearch(const TSearchLimits& limits, int stopAfterMs, bool endless) {
+    const TPosition root = position;
+    const TEngineKind kind = engine;
+    return StartJob(
+        [this, kind, root, played = game, limits] { SearchThread(kind, root, played, limits); },
+        stopAfterMs, endless);
 }
 
-void TEngineProtocol::SearchThread(TPosition start, TSearchLimits limits) {
-    TSearchOutcome outcome;
-    Think(start, limits, outcome);
+void TEngineProtocol::SearchThread(TEngineKind kind, TPosition root, const TGame& played,
+                                   TSearchLimits limits) {
+    std::vector<const int*> moves;
+    for (const std::vector<int>& move : played.moves) moves.push_back(move.data());
+    TSearchRequest request = ToolRequest(kind, root);
+    request.limits = limits;
+    request.history = {played.start.Board, played.start.Turn, moves.data(), int(moves.size())};
+    request.progress = PrintProgress;
+    request.progressContext = &out;
+    TSearchResult result;
+    const bool found = RunSearch(request, result);
     JobDone();
-    out.Line("info " + outcome.report);
-    out.Line("bestmove " + FullMoveText(outcome.move));
+    if (!found) {
+        out.Line(std::string("info ") + result.report);
+        out.Line("bestmove none");
+    } else if (kind == TEngineKind::Classic) {
+        out.Line(std::string("info ") + result.report);
+        out.Line("bestmove " + FullMoveText(result.move));
+    } else {
+        out.Line(StrongInfo(result.depth, result.selDepth, result.score, result.nodes,
+                            result.timeMs, result.line, result.lineLength));
+        out.Line("bestmove " + FullMoveText(result.move));
+    }
 }
 
 void TEngineProtocol::TimerThread(int moveTimeMs) {

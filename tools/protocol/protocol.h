@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core/fen.h"
+#include "engine/search.h"
 #include "tools/io/output.h"
 #include "tools/search/thinking.h"
 
@@ -17,7 +19,8 @@
 // that arrive while work runs wait in a queue and are taken in order once it has ended.
 class TEngineProtocol {
   public:
-    explicit TEngineProtocol(TOutput& out);
+    // Searches with engine until an engine command chooses another.
+    explicit TEngineProtocol(TOutput& out, TEngineKind engine = TEngineKind::Strong);
     ~TEngineProtocol();
 
     // Handles one input line, or queues it behind the running work; false once the session has
@@ -51,7 +54,9 @@ class TEngineProtocol {
     // Runs a command that is not stop, isready or quit, with no work running.
     void Dispatch(std::string_view line);
     void ReapSearch();
-    bool StartSearch(const TSearchLimits& limits, int moveTimeMs, bool endless);
+    // A search of the position and its game; the classic is stopped after stopAfterMs when
+    // that is not negative.
+    bool StartSearch(const TSearchLimits& limits, int stopAfterMs, bool endless);
     // Marks a job as running, then starts it on the worker thread, with the timer thread that
     // stops it after moveTimeMs when that is not negative; false, nothing running, when a
     // thread cannot be started.
@@ -60,7 +65,12 @@ class TEngineProtocol {
     // The worker's job is done: commands are taken again. Called before its last line.
     void JobDone();
     void RequestStop();
-    void SearchThread(TPosition start, TSearchLimits limits);
+    // The game before the position, for the search's history.
+    struct TGame {
+        TPosition start;
+        std::vector<std::vector<int>> moves;
+    };
+    void SearchThread(TEngineKind kind, TPosition root, const TGame& game, TSearchLimits limits);
     void TimerThread(int moveTimeMs);
 
     void CmdPosition(std::string_view args);
@@ -71,10 +81,14 @@ class TEngineProtocol {
     void CmdNewGame(std::string_view args);
     void CmdThreads(std::string_view args);
     void CmdHash(std::string_view args);
+    void CmdEngine(std::string_view args);
     void Error(std::string_view text);
 
     TOutput& out;
+    TEngineKind engine;
     TPosition position;
+    // Where the game of the position began and the moves since, as position gave them.
+    TGame game;
 
     std::thread worker;
     std::thread timer;

@@ -110,7 +110,8 @@ void WakeReader(void* context) {
 
 }  // namespace
 
-int RunSession(int in, std::FILE* output, const char* egdbDir, const char* command) {
+int RunSession(int in, std::FILE* output, const char* egdbDir, const char* command,
+               TEngineKind engine) {
     // A reader that has gone makes writes fail, which ends the session, instead of killing it.
     signal(SIGPIPE, SIG_IGN);
     int wake[2] = {-1, -1}, done[2] = {-1, -1};
@@ -121,7 +122,7 @@ int RunSession(int in, std::FILE* output, const char* egdbDir, const char* comma
     {
         TOutput out(output);
         out.OnFailure(WakeReader, &wake[1]);
-        TEngineProtocol protocol(out);
+        TEngineProtocol protocol(out, engine);
         protocol.OnWorkDone(WakeReader, &done[1]);
         TInput input(in, fileno(output), wake[0], done[0]);
         bool gone = false, quit = false;
