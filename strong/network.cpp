@@ -1,10 +1,12 @@
 #include "strong/network.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "strong/network_kernels.h"
@@ -14,28 +16,47 @@ namespace strong {
 namespace net {
 namespace {
 
+// Blocks of a fixed length, which the compiler vectorises for any processor at -O2; the sums
+// wrap as the vector adds do.
+constexpr int kBlock = 16;
+
 void PortableAccumulate(int16_t* out, const int16_t* in, const int16_t* const* added,
                         int addedCount, const int16_t* const* removed, int removedCount, int n) {
-    for (int j = 0; j < n; j++) {
-        int sum = in[j];
-        for (int i = 0; i < addedCount; i++) sum += added[i][j];
-        for (int i = 0; i < removedCount; i++) sum -= removed[i][j];
-        out[j] = static_cast<int16_t>(sum);  // wraps as the vector adds do
+    for (int j0 = 0; j0 < n; j0 += kBlock) {
+        int16_t v[kBlock];
+        for (int j = 0; j < kBlock; j++) v[j] = in[j0 + j];
+        for (int i = 0; i < addedCount; i++) {
+            const int16_t* column = added[i] + j0;
+            for (int j = 0; j < kBlock; j++) v[j] = static_cast<int16_t>(v[j] + column[j]);
+        }
+        for (int i = 0; i < removedCount; i++) {
+            const int16_t* column = removed[i] + j0;
+            for (int j = 0; j < kBlock; j++) v[j] = static_cast<int16_t>(v[j] - column[j]);
+        }
+        for (int j = 0; j < kBlock; j++) out[j0 + j] = v[j];
     }
 }
 
 void PortableClamp(const int16_t* in, uint8_t* out, int n) {
-    for (int j = 0; j < n; j++)
-        out[j] = static_cast<uint8_t>(in[j] < 0 ? 0 : in[j] > kQA ? kQA : in[j]);
+    for (int j0 = 0; j0 < n; j0 += kBlock) {
+        for (int j = j0; j < j0 + kBlock; j++) {
+            const int16_t v = in[j];
+            out[j] = static_cast<uint8_t>(v < 0 ? 0 : v > kQA ? kQA : v);
+        }
+    }
 }
 
 void PortableAffine(const int8_t* weights, const int32_t* bias, const uint8_t* in, int n, int rows,
                     int32_t* out) {
     for (int k = 0; k < rows; k++) {
         const int8_t* w = weights + k * n;
-        int64_t sum = bias[k];
-        for (int j = 0; j < n; j++) sum += w[j] * in[j];
-        out[k] = static_cast<int32_t>(sum);  // wraps as the vector adds do
+        // At most 2048 products of 127 by 128: far inside int32.
+        int32_t lanes[kBlock] = {};
+        for (int j0 = 0; j0 < n; j0 += kBlock)
+            for (int j = 0; j < kBlock; j++) lanes[j] += w[j0 + j] * in[j0 + j];
+        int32_t sum = 0;
+        for (int j = 0; j < kBlock; j++) sum += lanes[j];
+        out[k] = static_cast<int32_t>(static_cast<uint32_t>(bias[k]) + static_cast<uint32_t>(sum));
     }
 }
 
@@ -154,6 +175,7 @@ void Network::Unload() {
 bool Network::Supports(SimdPath path) {
     if (path == SimdPath::kPortable) return true;
 #if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();  // in case this runs before the library's own constructors
     return net::kAvx2Kernels != nullptr && __builtin_cpu_supports("avx2");
 #else
     return false;
@@ -267,6 +289,23 @@ bool Network::LoadFromMemory(const uint8_t* data, size_t size, std::string& erro
     at += b1Bytes;
     weights->w1 = w1;
     weights->b1 = b1;
+    // The accumulator's sums must fit int16 for any position: at most 24 pieces, so the 24
+    // largest weights of a unit with its bias.
+    for (uint32_t j = 0; j < l1; j++) {
+        int magnitude[kInputs];
+        for (int i = 0; i < kInputs; i++) magnitude[i] = std::abs(int(w1[i * l1p + int(j)]));
+        std::nth_element(magnitude, magnitude + kMaxPieces - 1, magnitude + kInputs,
+                         std::greater<int>());
+        int reach = std::abs(int(b1[j]));
+        for (int i = 0; i < kMaxPieces; i++) reach += magnitude[i];
+        if (reach > INT16_MAX) {
+            std::free(block);
+            delete weights;
+            error = "first-layer unit " + std::to_string(j) + " can sum to " +
+                    std::to_string(reach) + ", beyond int16 (32767)";
+            return false;
+        }
+    }
     for (uint32_t b = 0; b < buckets; b++) {
         auto* w2 = reinterpret_cast<int8_t*>(at);
         auto* b2 = reinterpret_cast<int32_t*>(at + w2Bytes);

@@ -16,6 +16,7 @@ namespace strong {
 namespace net {
 
 constexpr int kInputs = 128;  // 4 kinds of piece by 32 squares
+constexpr int kMaxPieces = 24;
 constexpr int kMaxL1 = 2048;
 constexpr int kMaxL2 = 256;
 constexpr int kMaxL3 = 256;
@@ -47,7 +48,7 @@ constexpr int FeatureIndex(TPlayer view, TPlayer owner, bool king, int square) {
 
 // The output bucket of a position with this many pieces on the board.
 constexpr int BucketOf(int pieces, int buckets) {
-    const int b = pieces <= 0 ? 0 : (pieces - 1) * buckets / 24;
+    const int b = pieces <= 0 ? 0 : (pieces - 1) * buckets / kMaxPieces;
     return b < buckets - 1 ? b : buckets - 1;
 }
 
@@ -91,6 +92,9 @@ class Network {
     bool SetSimd(SimdPath path);
     SimdPath Simd() const { return simd_; }
     static bool Supports(SimdPath path);
+
+    // Refresh, Update and Evaluate only read the network: any number of threads may call them
+    // at once, but none while it loads or changes its path. They need Loaded().
 
     // The accumulator of a position from nothing.
     void Refresh(const Position& position, Accumulator& accumulator) const;

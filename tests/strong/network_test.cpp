@@ -474,6 +474,31 @@ TEST(NetworkLoad, RefusesABadFileAndKeepsTheNetworkItHad) {
     EXPECT_EQ(network.Evaluate(p), ReferenceScore(good, p));
 }
 
+// 24 pieces on the largest weights of a unit, with its bias, must stay inside int16.
+TEST(NetworkLoad, RefusesAFirstLayerWhoseSumsCouldLeaveInt16) {
+    struct Case {
+        int16_t weight, bias;
+        bool loads;
+    };
+    // 24 * 1365 = 32760.
+    const Case cases[] = {{1365, 7, true},   {1365, 8, false}, {-1365, -7, true},
+                          {-1365, 8, false}, {1366, 0, false}, {1200, -3967, true}};
+    for (const Case& c : cases) {
+        QuantNet q = netfixture::Quantise(netfixture::RandomFloatNet(40, 8, 8, 1, 6));
+        const size_t unit = 33;
+        for (size_t i = 0; i < 128; i++) q.w1[i * 40 + unit] = i % 5 == 0 ? c.weight : 0;
+        q.b1[unit] = c.bias;
+        const std::vector<uint8_t> file = netfixture::Encode(q);
+        Network network;
+        std::string error;
+        EXPECT_EQ(network.LoadFromMemory(file.data(), file.size(), error), c.loads)
+            << c.weight << " " << c.bias;
+        if (!c.loads) {
+            EXPECT_EQ(error.rfind("first-layer unit 33 can sum to ", 0), 0u) << error;
+        }
+    }
+}
+
 // A temporary file that goes at the end of the test.
 struct TempFile {
     std::string path;
