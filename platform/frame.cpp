@@ -3,14 +3,18 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/gadgets.h"
 #include "platform/menustyle.h"
+#include "platform/panels.h"
 #include "platform/window.h"
 
 namespace {
@@ -100,6 +104,7 @@ TDecoratedFrame::~TDecoratedFrame() {
     delete widget_;
     controlBar_.reset();
     statusBar_.reset();
+    panels_.clear();
 }
 
 QMainWindow* TDecoratedFrame::Widget() const {
@@ -219,6 +224,11 @@ void TDecoratedFrame::Insert(TStatusBar& bar, TLocation) {
     widget_->setStatusBar(bar.Widget());
 }
 
+void TDecoratedFrame::Insert(TPanel& panel) {
+    panels_.emplace_back(&panel);
+    widget_->addDockWidget(Qt::RightDockWidgetArea, panel.Widget(), Qt::Vertical);
+}
+
 std::string TDecoratedFrame::HintText(unsigned id) const {
     const TMenuEntry* e = FindEntry(menu_, id);
     return e ? MenuTextOnly(e->text) : std::string();
@@ -287,7 +297,15 @@ bool TDecoratedFrame::CloseWindow() {
 }
 
 void TDecoratedFrame::Show() {
-    if (!widget_->testAttribute(Qt::WA_Resized)) widget_->resize(600, 560);
+    if (!widget_->testAttribute(Qt::WA_Resized)) {
+        // The client keeps its size beside the panels shown.
+        int beside = 0;
+        for (const auto& panel : panels_)
+            if (panel->IsShown()) beside = std::max(beside, panel->Widget()->sizeHint().width());
+        if (beside > 0)
+            beside += widget_->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+        widget_->resize(600 + beside, 560);
+    }
     widget_->show();
     // The client has the keyboard from the start.
     if (client_) client_->SetFocus();

@@ -14,6 +14,7 @@ class QMainWindow;
 class QMenu;
 class TFrameWidget;
 class TModule;
+class TPanel;
 class TWindow;
 
 // The decorated frame: a main window with a menu bar, a control bar at the top, the client
@@ -39,9 +40,11 @@ class TDecoratedFrame : public TGadgetHost {
     bool SetIcon(TModule* module, const char* name);
     bool SetIconSm(TModule* module, const char* name);
 
-    // Both take ownership.
+    // All take ownership. Panels stand right of the client, one below the other, in the
+    // order inserted.
     void Insert(TControlBar& bar, TLocation location);
     void Insert(TStatusBar& bar, TLocation location);
+    void Insert(TPanel& panel);
 
     TWindow* GetClientWindow() const { return client_; }
     TStatusBar* GetStatusBar() const { return statusBar_.get(); }
@@ -80,6 +83,7 @@ class TDecoratedFrame : public TGadgetHost {
     TWindow* client_;
     std::unique_ptr<TControlBar> controlBar_;
     std::unique_ptr<TStatusBar> statusBar_;
+    std::vector<std::unique_ptr<TPanel>> panels_;
     std::vector<TMenuEntry> menu_;
     std::vector<TAccelerator> accelerators_;
     std::map<unsigned, std::vector<QAction*>> actions_;
