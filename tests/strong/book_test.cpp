@@ -200,6 +200,17 @@ TEST(BookFile, DamageIsRefusedWithTheReasonAndTheBookKept) {
         EXPECT_EQ(book.Size(), int(entries.size())) << c.name << ": the old book is kept";
     }
 
+    // Any one bit changed anywhere: the header's fields or the checksum catch it.
+    for (size_t byte = 0; byte < good.size(); byte++) {
+        for (int bit = 0; bit < 8; bit++) {
+            std::vector<uint8_t> file = good;
+            file[byte] ^= uint8_t(1 << bit);
+            Book book;
+            EXPECT_FALSE(book.LoadBytes(file.data(), file.size(), error))
+                << "byte " << byte << " bit " << bit;
+        }
+    }
+
     // A move given twice for one position, sealed as a good file would be.
     std::vector<uint8_t> twice = good;
     std::memcpy(twice.data() + secondEntry, twice.data() + firstEntry, Book::kEntryBytes);
