@@ -10,8 +10,8 @@ namespace strong {
 inline constexpr EvalWeights kEvalWeights = {
     // men, kings, back rank, bridge, centre men, centre kings, edge kings, edge men, mobility,
     // runaway, advance, near crown, trade
-    {100, 130, 6, 8, 6, 8, -8, -3, 2, 6, 1, 5, 0},
-    {100, 145, 2, 0, 2, 8, -8, 0, 2, 8, 2, 10, 3},
+    {100, 130, 6, 8, 6, 8, -8, -3, 2, 3, 1, 3, 0},
+    {100, 150, 2, 0, 2, 8, -8, 0, 2, 4, 2, 5, 3},
 };
 
 }  // namespace strong

@@ -9,6 +9,7 @@
 #include "egdb/probe.h"
 #include "strong/bitmovegen.h"
 #include "strong/evaluation.h"
+#include "strong/searchinternals.h"
 #include "strong/table.h"
 #include "strong/worker.h"
 
@@ -206,7 +207,15 @@ Result Search::Run(const Position& root, const Limits& limits, const std::atomic
 }
 
 int Search::Evaluate(const Position& position) const {
-    return strong::Evaluate(position);
+    return strong::Evaluate(position, *impl_->shared.weights);
+}
+
+void SearchInternals::SetWeights(Search& search, const EvalWeights& weights) {
+    search.impl_->shared.weights = &weights;
+}
+
+void SearchInternals::SetVariant(Search& search, int variant) {
+    search.impl_->shared.variant = variant;
 }
 
 }  // namespace strong

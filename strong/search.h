@@ -67,6 +67,7 @@ class Search {
     Search& operator=(const Search&) = delete;
 
   private:
+    friend struct SearchInternals;
     struct Impl;
     Impl* impl_;
 };

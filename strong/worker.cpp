@@ -20,6 +20,14 @@ constexpr int kAspirationWindow = 20;
 constexpr int kReverseFutilityMargin = 70;
 constexpr int kReverseFutilityDepth = 3;
 constexpr int kIidDepth = 6;
+constexpr int kLateMovePruningDepth = 3;
+
+// Ordering scores: the table's move, captures by what they take, killers, the counter move,
+// then the history of quiet moves.
+constexpr int kTableMoveScore = 1 << 30;
+constexpr int kCaptureScore = 1000000;
+constexpr int kKillerScore[2] = {900000, 800000};
+constexpr int kCounterScore = 700000;
 
 // Late moves are searched shallower by a reduction that grows with the depth and the number
 // of the move.
@@ -138,7 +146,7 @@ int Worker::ProbeDatabases(const Position& p, int ply, bool& known) const {
         score = 8500 - std::min(probe.distance, 1000);
     } else {
         // Without the distances the material still leads the winner on.
-        const int e = Evaluate(p);
+        const int e = Evaluate(p, *shared.weights);
         const int edge = probe.value == EGDB_WIN ? e : -e;
         score = 7700 + std::clamp(edge / 4, -150, 150);
     }
@@ -155,16 +163,16 @@ void Worker::OrderMoves(const Position& p, const MoveList& list, int ttIndex, in
         const Move& m = list[i];
         int s;
         if (i == ttIndex)
-            s = 1 << 30;
+            s = kTableMoveScore;
         else if (m.IsCapture())
-            s = 1000000 + 10000 * PopCount(m.captured) + 5000 * PopCount(m.captured & p.kings) +
-                history.Score(p.side, m);
+            s = kCaptureScore + 10000 * PopCount(m.captured) +
+                5000 * PopCount(m.captured & p.kings) + history.Score(p.side, m);
         else if (m == frame.killers[0])
-            s = 900000;
+            s = kKillerScore[0];
         else if (m == frame.killers[1])
-            s = 800000;
+            s = kKillerScore[1];
         else if (hasPrevious && m == counter)
-            s = 700000;
+            s = kCounterScore;
         else
             s = history.Score(p.side, m);
         order[i] = i;
@@ -209,13 +217,14 @@ int Worker::AlphaBeta(const Position& p, int alpha, int beta, int depth, int ply
     alpha = std::max(alpha, ply - kWinScore);
     beta = std::min(beta, kWinScore - ply - 1);
     if (alpha >= beta) return alpha;
-    if (ply >= kMaxPly - 1) return Evaluate(p);
+    if (ply >= kMaxPly - 1) return Evaluate(p, *shared.weights);
 
     // Past the nominal depth only captures are played; a position with one is never a leaf.
     const bool capture = HasCapture(p);
     if (depth <= 0 && !capture) {
         if (!HasMoves(p)) return ply - kWinScore;
-        return Evaluate(p);
+        // A capture threat at the nominal depth is answered by one more ply of every move.
+        if (depth < 0 || !ThreatensCapture(p)) return Evaluate(p, *shared.weights);
     }
 
     TranspositionTable& table = *shared.table;
@@ -247,13 +256,21 @@ int Worker::AlphaBeta(const Position& p, int alpha, int beta, int depth, int ply
 
     int eval = kNoEval;
     if (!capture) {
-        eval = found && hit.eval != kNoEval ? hit.eval : Evaluate(p);
+        eval = found && hit.eval != kNoEval ? hit.eval : Evaluate(p, *shared.weights);
         // Without a capture threat a position far above beta is taken as it is.
         if (!pvNode && depth <= kReverseFutilityDepth && !IsDecisive(beta) &&
             eval - kReverseFutilityMargin * depth >= beta && !ThreatensCapture(p))
             return eval;
     }
     stack[ply].eval = eval;
+
+    if ((shared.variant & 1) && !pvNode && !capture && depth >= 5 && !IsDecisive(beta) &&
+        eval >= beta) {
+        const int raised = beta + 100;
+        const int score = AlphaBeta(p, raised - 1, raised, depth - 4, ply, false, !cutNode);
+        if (stopped) return 0;
+        if (score >= raised) return score;
+    }
 
     // Without a move from the table a shallower search finds one.
     if (ttIndex == kNoMoveIndex && depth >= kIidDepth && (pvNode || cutNode) && list.size > 1) {
@@ -279,6 +296,10 @@ int Worker::AlphaBeta(const Position& p, int alpha, int beta, int depth, int ply
         PickNext(order, scores, n, list.size);
         const int index = order[n];
         const Move& m = list[index];
+        // Near the leaves the late quiet moves are not searched at all.
+        if (!pvNode && !capture && depth <= kLateMovePruningDepth && n >= 3 + depth * depth &&
+            best > -kDatabaseBandLow && scores[n] < kCounterScore)
+            break;
         const Position child = p.After(m);
         table.Prefetch(child.key);
         PushKey(ply, child, p, m);
@@ -290,11 +311,14 @@ int Worker::AlphaBeta(const Position& p, int alpha, int beta, int depth, int ply
             score =
                 -AlphaBeta(child, -beta, -alpha, newDepth, ply + 1, pvNode, !pvNode && !cutNode);
         } else {
+            // Late quiet moves are searched shallower first: with good ordering they rarely
+            // beat the first ones.
             int r = 0;
-            if (depth >= 3 && !capture && n >= 2 && scores[n] < 700000) {
-                r = Reduction(depth, n);
+            if (depth >= 2 && !capture) {
+                r = Reduction(depth, n) + 1 + ((shared.variant & 2) && n >= 6 ? 1 : 0);
                 if (pvNode) r--;
                 if (cutNode) r++;
+                if (scores[n] >= kCounterScore) r--;
                 if (scores[n] > kHistoryMax / 2) r--;
                 r = std::clamp(r, 0, newDepth - 1);
             }

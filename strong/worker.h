@@ -5,6 +5,7 @@
 
 #include "strong/bitmove.h"
 #include "strong/bitposition.h"
+#include "strong/evaluation.h"
 #include "strong/ordering.h"
 #include "strong/search.h"
 #include "strong/table.h"
@@ -41,6 +42,8 @@ struct SharedSearch {
     ProgressFn progress = nullptr;
     void* context = nullptr;
     int egdbPieces = 0;
+    const EvalWeights* weights = &DefaultWeights();
+    int variant = 0;  // for trying a change of the search against the search without it
     // Every thread's node count, for the limits and the totals.
     class Worker* const* workers = nullptr;
     int workerCount = 0;
