@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/fen.h"
 #include "strong/bitmovegen.h"
 #include "tests/strong/network_fixture.h"
 
@@ -551,6 +553,33 @@ TEST(NetworkLoad, FromAFileNamingItInEveryRefusal) {
         EXPECT_NE(error.find("larger than any network file"), std::string::npos) << error;
     }
     EXPECT_FALSE(network.Loaded());
+}
+
+// A small net and its scores of positions, kept as files so that any other reader or writer
+// of the format (the training's exporter) can be held against the same numbers.
+TEST(NetworkLoad, TheGoldenFileScoresAsRecorded) {
+    const std::string dir = std::string(GOLDEN_DIR) + "/";
+    Network network;
+    std::string error;
+    ASSERT_TRUE(network.Load((dir + "network_small.qnet").c_str(), error)) << error;
+    EXPECT_EQ(network.Shape().l1, 24);
+    EXPECT_EQ(network.Shape().buckets, 2);
+    std::ifstream scores(dir + "network_small.txt");
+    std::string line;
+    int count = 0;
+    while (std::getline(scores, line)) {
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        TPosition core;
+        ASSERT_TRUE(ParseFen(line.substr(0, tab), core, error, TPieceLimit::Any)) << error;
+        const Position p = Position::FromCore(core);
+        for (SimdPath path : Paths()) {
+            ASSERT_TRUE(network.SetSimd(path));
+            EXPECT_EQ(network.Evaluate(p), std::stoi(line.substr(tab + 1))) << line;
+        }
+        count++;
+    }
+    EXPECT_EQ(count, 41);
 }
 
 TEST(NetworkLoad, TheEnginesNetworkStartsUnloaded) {
