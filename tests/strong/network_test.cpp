@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/fen.h"
+#include "strong/accumulator_stack.h"
 #include "strong/bitmovegen.h"
 #include "tests/strong/network_fixture.h"
 
@@ -386,6 +387,38 @@ TEST(NetworkAccumulator, PortableAndAvx2Agree) {
             ASSERT_EQ(network.Evaluate(p, avx2), portableScore) << Describe(s);
         }
     }
+}
+
+// A search's walk: each node pushes its children, some of them evaluate, at any depth.
+void Walk(const Network& network, AccumulatorStack& stack, const Position& p, int ply, int depth,
+          std::mt19937& rng, int& evaluations) {
+    if (rng() % 3 == 0) {
+        ASSERT_EQ(stack.Evaluate(ply), network.Evaluate(p)) << "ply " << ply;
+        evaluations++;
+    }
+    if (depth == 0) return;
+    MoveList list;
+    GenerateMoves(p, list);
+    for (int i = 0; i < list.size && i < 3; i++) {
+        const Position child = p.After(list[int(rng() % unsigned(list.size))]);
+        stack.Push(ply, child);
+        Walk(network, stack, child, ply + 1, depth - 1, rng, evaluations);
+    }
+}
+
+TEST(NetworkAccumulator, TheSearchStackEvaluatesEveryPlyAsARefresh) {
+    Network network;
+    LoadInto(network, netfixture::ExtremeNet(64, 32, 32, 2, 41));
+    AccumulatorStack stack(16);
+    ASSERT_TRUE(stack.Ok());
+    std::mt19937 rng(12);
+    int evaluations = 0;
+    const std::vector<Position> roots = RandomGamePositions(2, 13);
+    for (size_t r = 0; r < roots.size(); r += 10) {
+        stack.SetRoot(network, roots[r]);
+        Walk(network, stack, roots[r], 0, 6, rng, evaluations);
+    }
+    EXPECT_GT(evaluations, 1000);
 }
 
 // A file of a small net and a byte change, each with the words its refusal must say.
