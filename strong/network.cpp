@@ -46,6 +46,15 @@ void PortableClamp(const int16_t* in, uint8_t* out, int n) {
     }
 }
 
+void PortableActivate(const int32_t* in, uint8_t* out, int n) {
+    for (int j0 = 0; j0 < n; j0 += kBlock) {
+        for (int j = j0; j < j0 + kBlock; j++) {
+            const int32_t v = in[j] >> kQBShift;
+            out[j] = static_cast<uint8_t>(v < 0 ? 0 : v > kQA ? kQA : v);
+        }
+    }
+}
+
 void PortableAffine(const int8_t* weights, const int32_t* bias, const uint8_t* in, int n, int rows,
                     int32_t* out) {
     for (int k = 0; k < rows; k++) {
@@ -62,7 +71,8 @@ void PortableAffine(const int8_t* weights, const int32_t* bias, const uint8_t* i
 
 }  // namespace
 
-const Kernels kPortableKernels = {PortableAccumulate, PortableClamp, PortableAffine};
+const Kernels kPortableKernels = {PortableAccumulate, PortableClamp, PortableActivate,
+                                  PortableAffine};
 
 namespace {
 
@@ -146,8 +156,8 @@ struct Network::Weights {
         const int32_t* b2;
         const int8_t* w3;  // [l3p][l2p]
         const int32_t* b3;
-        const int8_t* w4;  // [l3p]
-        int32_t b4;
+        const int8_t* w4;  // [4][l3p]: the output's row, then zeros for the kernel's step
+        int32_t b4[4];     // the output's bias, then zeros
     };
     int l1p, l2p, l3p, buckets;
     const int16_t* w1;  // [kInputs][l1p]
@@ -260,7 +270,7 @@ bool Network::LoadFromMemory(const uint8_t* data, size_t size, std::string& erro
                  b1Bytes = padded(size_t(l1p) * 2);
     const size_t w2Bytes = padded(size_t(l2p) * size_t(l1p)), b2Bytes = padded(size_t(l2p) * 4);
     const size_t w3Bytes = padded(size_t(l3p) * size_t(l2p)), b3Bytes = padded(size_t(l3p) * 4);
-    const size_t w4Bytes = padded(size_t(l3p));
+    const size_t w4Bytes = padded(4 * size_t(l3p));
     const size_t bucketBytes = w2Bytes + b2Bytes + w3Bytes + b3Bytes + w4Bytes;
     const size_t total = w1Bytes + b1Bytes + buckets * bucketBytes;
     auto* block = static_cast<uint8_t*>(std::aligned_alloc(64, total));
@@ -320,7 +330,7 @@ bool Network::LoadFromMemory(const uint8_t* data, size_t size, std::string& erro
             for (uint32_t j = 0; j < l2; j++) w3[int(k) * l2p + int(j)] = in.I8();
         for (uint32_t k = 0; k < l3; k++) b3[k] = in.I32();
         for (uint32_t k = 0; k < l3; k++) w4[k] = in.I8();
-        weights->bucket[b] = Weights::Bucket{w2, b2, w3, b3, w4, in.I32()};
+        weights->bucket[b] = Weights::Bucket{w2, b2, w3, b3, w4, {in.I32(), 0, 0, 0}};
     }
 
     Unload();
@@ -415,26 +425,19 @@ int Network::Evaluate(const Position& position, const Accumulator& accumulator) 
     const Weights& w = *weights_;
     const int pieces = PopCount(position.Occupied());
     const Weights::Bucket& b = w.bucket[net::BucketOf(pieces, w.buckets)];
-    const auto activate = [](const int32_t* z, uint8_t* a, int n) {
-        for (int k = 0; k < n; k++) {
-            const int32_t v = z[k] >> net::kQBShift;
-            a[k] = static_cast<uint8_t>(v < 0 ? 0 : v > net::kQA ? net::kQA : v);
-        }
-    };
     alignas(64) uint8_t a1[net::kMaxL1];
     alignas(64) int32_t z2[net::kMaxL2];
     alignas(64) uint8_t a2[net::kMaxL2];
     alignas(64) int32_t z3[net::kMaxL3];
     alignas(64) uint8_t a3[net::kMaxL3];
+    alignas(64) int32_t out[4];
     kernels_->clamp(accumulator.view[position.side], a1, w.l1p);
     kernels_->affine(b.w2, b.b2, a1, w.l1p, w.l2p, z2);
-    activate(z2, a2, w.l2p);
+    kernels_->activate(z2, a2, w.l2p);
     kernels_->affine(b.w3, b.b3, a2, w.l2p, w.l3p, z3);
-    activate(z3, a3, w.l3p);
-    int64_t sum = b.b4;
-    for (int k = 0; k < w.l3p; k++) sum += b.w4[k] * a3[k];
-    const auto out = static_cast<int32_t>(sum);
-    return static_cast<int>(int64_t(out) * 100 / (net::kQA * net::kQB));
+    kernels_->activate(z3, a3, w.l3p);
+    kernels_->affine(b.w4, b.b4, a3, w.l3p, 4, out);
+    return static_cast<int>(int64_t(out[0]) * 100 / (net::kQA * net::kQB));
 }
 
 int Network::Evaluate(const Position& position) const {

@@ -14,6 +14,8 @@ struct Kernels {
                        const int16_t* const* removed, int removedCount, int n);
     // out[j] = in[j] clamped to 0..127, for j < n (n % 32 == 0).
     void (*clamp)(const int16_t* in, uint8_t* out, int n);
+    // out[j] = (in[j] >> 6) clamped to 0..127, for j < n (n % 32 == 0).
+    void (*activate)(const int32_t* in, uint8_t* out, int n);
     // out[k] = bias[k] + sum over j < n of weights[k * n + j] * in[j], for k < rows
     // (n % 32 == 0, rows % 4 == 0).
     void (*affine)(const int8_t* weights, const int32_t* bias, const uint8_t* in, int n, int rows,

@@ -35,6 +35,22 @@ namespace {
     }
 }
 
+[[gnu::target("avx2")]] void Activate(const int32_t* in, uint8_t* out, int n) {
+    const __m256i top = _mm256_set1_epi8(127);
+    // The packs work lane by lane, leaving groups of four in the order 0 2 4 6 1 3 5 7.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int j = 0; j < n; j += 32) {
+        const __m256i* z = reinterpret_cast<const __m256i*>(in + j);
+        // Saturating to int16, then to 0..255, keeps what the clamp to 0..127 gives.
+        const __m256i lo = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_loadu_si256(z), 6),
+                                              _mm256_srai_epi32(_mm256_loadu_si256(z + 1), 6));
+        const __m256i hi = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_loadu_si256(z + 2), 6),
+                                              _mm256_srai_epi32(_mm256_loadu_si256(z + 3), 6));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_min_epu8(bytes, top));
+    }
+}
+
 // Inputs are 0..127 and weights -128..127, so a pair of products stays within int16 and the
 // byte multiply never saturates.
 [[gnu::target("avx2")]] inline __m256i DotStep(__m256i sum, __m256i in, const int8_t* weights) {
@@ -67,7 +83,7 @@ namespace {
     }
 }
 
-const Kernels kKernels = {Accumulate, Clamp, Affine};
+const Kernels kKernels = {Accumulate, Clamp, Activate, Affine};
 
 }  // namespace
 

@@ -108,6 +108,9 @@ inline QuantNet ExtremeNet(int l1, int l2, int l3, int buckets, uint32_t seed) {
         pick(b.b2, size_t(l2), -200000, 200000);
         pick(b.w3, size_t(l3) * size_t(l2), -128, 127);
         pick(b.b3, size_t(l3), -200000, 200000);
+        // Some sums far past int16 after the shift, for the packing's saturation.
+        for (size_t k = 0; k < b.b2.size(); k += 3) b.b2[k] *= 30;
+        for (size_t k = 0; k < b.b3.size(); k += 3) b.b3[k] *= 30;
         pick(b.w4, size_t(l3), -128, 127);
         b.b4 = std::uniform_int_distribution<int32_t>(-100000, 100000)(rng);
     }
