@@ -45,7 +45,8 @@ def main(argv=None):
     x = qdata.features(records["pieces"])
     buckets = qdata.bucket_of(x.sum(axis=1, dtype=np.int64), shape["buckets"])
     with torch.no_grad():
-        y = model(torch.from_numpy(x).float(), torch.from_numpy(buckets)).double().numpy()
+        y = model(torch.from_numpy(qnet.active_indices(x)), torch.from_numpy(buckets))
+        y = y.double().numpy()
     float_scores = np.rint(100 * y)
     int_scores = qnet.quantised_scores(q, x, buckets)
     diff = np.abs(float_scores - int_scores)

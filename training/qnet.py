@@ -31,12 +31,28 @@ MAX_HIDDEN_WEIGHT = 127 / QB
 MAX_FIRST_WEIGHT = (32767 // 25) / QA
 
 
+# A position has at most 24 pieces: its inputs are given as the indices of its active features,
+# padded with PAD, whose weights stay zero.
+MAX_ACTIVE = 24
+PAD = INPUTS
+
+
+def active_indices(features):
+    """The active inputs of features (N, 128) of 0/1 as indices (N, 24), padded with PAD."""
+    features = np.asarray(features, dtype=bool)
+    order = np.argsort(~features, axis=1, kind="stable")[:, :MAX_ACTIVE]
+    active = np.take_along_axis(features, order, axis=1)
+    assert features.sum(axis=1).max(initial=0) <= MAX_ACTIVE, "more than 24 pieces"
+    return np.where(active, order, PAD).astype(np.int64)
+
+
 class QNet(nn.Module):
     def __init__(self, l1=256, buckets=1, l2=32, l3=32):
         super().__init__()
         self.l1, self.l2, self.l3, self.buckets = l1, l2, l3, buckets
-        self.w1 = nn.Linear(INPUTS, l1)
-        # Each bucket's layers, stacked: every bucket is computed and the position's one taken.
+        # The first layer as a sum of its active inputs' columns, as the engine adds them.
+        self.w1 = nn.EmbeddingBag(INPUTS + 1, l1, mode="sum", padding_idx=PAD)
+        self.b1 = nn.Parameter(torch.empty(l1))
         self.w2 = nn.Parameter(torch.empty(buckets, l2, l1))
         self.b2 = nn.Parameter(torch.empty(buckets, l2))
         self.w3 = nn.Parameter(torch.empty(buckets, l3, l2))
@@ -44,6 +60,11 @@ class QNet(nn.Module):
         self.w4 = nn.Parameter(torch.empty(buckets, l3))
         self.b4 = nn.Parameter(torch.zeros(buckets))
         with torch.no_grad():
+            # About as a dense layer of 128 inputs starts.
+            bound = 1 / INPUTS ** 0.5
+            self.w1.weight.uniform_(-bound, bound)
+            self.w1.weight[PAD].zero_()
+            self.b1.uniform_(-bound, bound)
             for w, b, fan_in in ((self.w2, self.b2, l1), (self.w3, self.b3, l2)):
                 bound = 1 / fan_in ** 0.5
                 w.uniform_(-bound, bound)
@@ -51,22 +72,27 @@ class QNet(nn.Module):
             self.w4.uniform_(-1 / l3 ** 0.5, 1 / l3 ** 0.5)
         self.clamp_weights()
 
-    def forward(self, x, bucket):
-        """y for inputs x (N, 128 floats) and buckets (N, long)."""
-        h1 = torch.clamp(self.w1(x), 0.0, 1.0)
-        w2 = self.w2.reshape(self.buckets * self.l2, self.l1)
-        z2 = (h1 @ w2.t()).reshape(-1, self.buckets, self.l2)
-        index = bucket.view(-1, 1, 1)
-        z2 = torch.gather(z2, 1, index.expand(-1, 1, self.l2)).squeeze(1) + self.b2[bucket]
-        h2 = torch.clamp(z2, 0.0, 1.0)
-        z3 = torch.einsum("nj,nkj->nk", h2, self.w3[bucket]) + self.b3[bucket]
-        h3 = torch.clamp(z3, 0.0, 1.0)
-        return (h3 * self.w4[bucket]).sum(dim=1) + self.b4[bucket]
+    def forward(self, indices, bucket):
+        """y for the active inputs (N, 24 indices, qnet.active_indices) and buckets (N)."""
+        h1 = torch.clamp(self.w1(indices) + self.b1, 0.0, 1.0)
+        if self.buckets == 1:
+            return self._tail(h1, 0)
+        # Each bucket's rows through its own layers.
+        order = torch.argsort(bucket)
+        counts = torch.bincount(bucket, minlength=self.buckets).tolist()
+        parts = torch.split(h1[order], counts)
+        y = torch.cat([self._tail(part, b) for b, part in enumerate(parts)])
+        return torch.empty_like(y).scatter_(0, order, y)
+
+    def _tail(self, h1, b):
+        h2 = torch.clamp(h1 @ self.w2[b].t() + self.b2[b], 0.0, 1.0)
+        h3 = torch.clamp(h2 @ self.w3[b].t() + self.b3[b], 0.0, 1.0)
+        return h3 @ self.w4[b] + self.b4[b]
 
     @torch.no_grad()
     def clamp_weights(self):
         self.w1.weight.clamp_(-MAX_FIRST_WEIGHT, MAX_FIRST_WEIGHT)
-        self.w1.bias.clamp_(-MAX_FIRST_WEIGHT, MAX_FIRST_WEIGHT)
+        self.b1.clamp_(-MAX_FIRST_WEIGHT, MAX_FIRST_WEIGHT)
         for w in (self.w2, self.w3, self.w4):
             w.clamp_(-MAX_HIDDEN_WEIGHT, MAX_HIDDEN_WEIGHT)
 
@@ -85,8 +111,8 @@ def quantise(model):
     f = lambda t: t.detach().cpu().double().numpy()
     return {
         "shape": (model.l1, model.l2, model.l3, model.buckets),
-        "w1": _round(f(model.w1.weight).T * QA, np.int16),  # (128, L1): a feature's weights together
-        "b1": _round(f(model.w1.bias) * QA, np.int16),
+        "w1": _round(f(model.w1.weight)[:INPUTS] * QA, np.int16),  # (128, L1): by feature
+        "b1": _round(f(model.b1) * QA, np.int16),
         "w2": _round(f(model.w2) * QB, np.int8),  # (B, L2, L1)
         "b2": _round(f(model.b2) * QA * QB, np.int32),
         "w3": _round(f(model.w3) * QB, np.int8),

@@ -57,7 +57,9 @@ def prepare(records, lam, scale, holdout, seed):
     if not held_runs.any():
         held_runs[rng.integers(runs)] = True
     held = held_runs[np.arange(len(records)) // run]
-    return {"x": torch.from_numpy(features), "counts": torch.from_numpy(counts),
+    indices = qnet.active_indices(features).astype(np.int16)
+    return {"x": torch.from_numpy(indices), "pieces": records["pieces"],
+            "counts": torch.from_numpy(counts),
             "t": torch.from_numpy(target.astype(np.float32)), "held": held,
             "scale": float(scale), "exact": exact, "scored": scored}
 
@@ -78,7 +80,7 @@ def evaluate(model, data, index, scale, batch=65536):
     total, n = 0.0, 0
     with torch.no_grad():
         for b in batches(index, batch, False):
-            y = model(data["x"][b].float(), buckets_of(data["counts"][b], model.buckets))
+            y = model(data["x"][b].long(), buckets_of(data["counts"][b], model.buckets))
             p = torch.sigmoid(100 * y / scale)
             total += float(((p - data["t"][b]) ** 2).sum())
             n += len(b)
@@ -90,7 +92,7 @@ def quantised_loss(model, data, index, scale, limit=200000):
     """The held-out loss of the exported integers, on up to `limit` positions."""
     q = qnet.quantise(model)
     index = index[:limit].numpy()
-    x = data["x"][index].numpy()
+    x = qdata.features(data["pieces"][index])
     b = buckets_of(data["counts"][index], model.buckets).numpy()
     total = 0.0
     for i in range(0, len(index), 20000):
@@ -120,8 +122,7 @@ def train_one(data, l1, buckets, args, log):
     for epoch in range(1, args.epochs + 1):
         running, seen = 0.0, 0
         for b in batches(train_index, args.batch, True, generator):
-            x = data["x"][b].float()
-            y = model(x, buckets_of(data["counts"][b], buckets))
+            y = model(data["x"][b].long(), buckets_of(data["counts"][b], buckets))
             loss = ((torch.sigmoid(100 * y / data["scale"]) - data["t"][b]) ** 2).mean()
             optimiser.zero_grad(set_to_none=True)
             loss.backward()
