@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/tools/engine_process.h"
 
@@ -45,6 +46,33 @@ TEST(Signature, OneThreadWithAGivenTableSize) {
         }
     }
     EXPECT_EQ(total, BENCH_SIGNATURE);
+}
+
+// The strong engine's own signature: one thread, emptied tables, no game before each position,
+// the bench positions to its fixed depth; the engine named after the command or before it, or
+// chosen in the protocol.
+TEST(Signature, StrongBenchNodeTotal) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"bench", "--engine", "strong"}, {"--engine", "strong", "bench"}, {}};
+    for (const auto& args : runs) {
+        EngineProcess engine(args);
+        ASSERT_TRUE(engine.Started());
+        if (args.empty()) {
+            engine.Send("engine strong");
+            engine.Send("bench");
+            engine.CloseInput();
+        }
+        std::string total;
+        while (auto line = engine.ReadLine(600000)) {
+            if (StartsWith(*line, "bench nodes ")) {
+                total = line->substr(12, line->find(' ', 12) - 12);
+                break;
+            }
+        }
+        EXPECT_EQ(total, STRONG_BENCH_SIGNATURE)
+            << "the strong engine's bench node total changed; re-pin it in "
+               "tests/tools/CMakeLists.txt if the change is meant";
+    }
 }
 
 TEST(Signature, PerftFromTheStart) {

@@ -9,7 +9,7 @@
 
 // Nominal depth of every bench search, in plies, of each engine.
 const int BENCH_DEPTH = 15;
-const int STRONG_BENCH_DEPTH = 15;
+const int STRONG_BENCH_DEPTH = 18;
 
 struct TBenchResult {
     long long nodes;  // the signature: the same on every run and machine
