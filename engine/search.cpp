@@ -15,7 +15,10 @@
 #include "strong/bitmovegen.h"
 #include "strong/bitmovetext.h"
 #include "strong/bitposition.h"
+#include "strong/book.h"
+#include "strong/bookplace.h"
 #include "strong/search.h"
+#include "strong/zobrist.h"
 
 namespace {
 
@@ -33,6 +36,10 @@ struct TStrongEngine {
     ~TStrongEngine() { delete search; }
 };
 TStrongEngine Strong;
+
+strong::Book StrongBook;
+uint64_t BookDraws =
+    uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^ 0x9E3779B97F4A7C15ull;
 
 strong::Search* StrongSearch() {
     if (Strong.search != nullptr) return Strong.search;
@@ -247,6 +254,23 @@ void StrongProgress(void* context, const strong::Progress& p) {
         TSearcher.Host.Progress(TSearcher.Host.ProgressContext, run.text);
 }
 
+// The book's move of root as the result of a search that searched nothing; false when the
+// book has none.
+bool BookResult(const strong::Position& root, TSearchResult& result) {
+    strong::Move move;
+    if (!StrongBook.Probe(root, strong::detail::SplitMix64(BookDraws), move) ||
+        strong::CoreMove(root, move, result.move, MOVE_BUFFER_LENGTH) == 0)
+        return false;
+    result.hasMove = result.fromBook = true;
+    result.onlyMove = false;
+    CopyMove(result.line[0], result.move);
+    result.lineLength = 1;
+    char shortMove[32];
+    std::snprintf(result.report, sizeof result.report, "%s  book",
+                  FormatMove(result.move, shortMove));
+    return true;
+}
+
 bool RunStrong(const TSearchRequest& request, const strong::Position& root, TSearchResult& result) {
     strong::Search* search = StrongSearch();
     if (search == nullptr) {
@@ -264,6 +288,7 @@ bool RunStrong(const TSearchRequest& request, const strong::Position& root, TSea
     // A stop asked for from here on ends the search with the best move it has.
     stop->store(false);
     moveReady->store(true);
+    if (request.book && BookResult(root, result)) return true;
     TStrongRun run{&request, &root, &result, {}};
     const strong::Result found = search->Run(
         root, StrongLimits(request.limits, request.position.Turn), stop, StrongProgress, &run);
@@ -319,7 +344,7 @@ int LevelTime(int level) {
 }
 
 bool RunSearch(const TSearchRequest& request, TSearchResult& result) {
-    result.hasMove = result.onlyMove = false;
+    result.hasMove = result.onlyMove = result.fromBook = false;
     for (int& m : result.move) m = 0;
     result.score = result.depth = result.selDepth = result.lineLength = result.timeMs = 0;
     result.nodes = 0;
@@ -427,4 +452,25 @@ long long HashEntries() {
 
 int StrongHashMegabytes() {
     return Strong.hashMb;
+}
+
+bool LoadBook(const std::string& path, std::string& error) {
+    return StrongBook.Load(path, error);
+}
+
+bool LoadFoundBook(std::string& path, std::string& error) {
+    path = strong::FindBook();
+    return !path.empty() && StrongBook.Load(path, error);
+}
+
+void CloseBook() {
+    StrongBook.Clear();
+}
+
+int BookEntries() {
+    return StrongBook.Size();
+}
+
+void SetBookSeed(uint64_t seed) {
+    BookDraws = seed;
 }

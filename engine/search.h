@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/board.h"
@@ -86,6 +88,9 @@ struct TSearchRequest {
     // Called on the searching thread; null: the text goes to the host's progress sink.
     TSearchProgressFn progress = nullptr;
     void* progressContext = nullptr;
+    // A move to play in a game: the strong engine takes it from its opening book, when one is
+    // read and holds the position, instead of searching.
+    bool book = false;
 };
 
 // A score of TSearchResult beyond this is a win or a loss, and PliesToEnd says how far: the
@@ -113,6 +118,8 @@ struct TSearchResult {
     // The report on the move: the classic's moveInfoStr, or the strong engine's line in the
     // same words ("11-15  Score=35  Depth:14/22  0.52 sec  Nodes:…").
     char report[192] = {};
+    // The strong engine's book gave the move: nothing was searched, the score is 0.
+    bool fromBook = false;
 };
 
 // Searches the request's position to its limits. False, with hasMove false and report saying
@@ -157,3 +164,19 @@ bool SetHashSize(int megabytes);
 // Entries of the classic's table, and the strong engine's table size in MiB.
 long long HashEntries();
 int StrongHashMegabytes();
+
+// The strong engine's opening book (strong/book.h), read whole. Replaces the book held; false,
+// with the reason naming the file and the old book kept, when it cannot be read or is damaged.
+bool LoadBook(const std::string& path, std::string& error);
+// Reads the book found where the programs look for it (strong/bookplace.h: beside the program,
+// in ../share/quorl from it, in the user's data folder) into path; false when there is none
+// (path empty) or it cannot be read (error says why, the old book kept).
+bool LoadFoundBook(std::string& path, std::string& error);
+// No book: every move is searched.
+void CloseBook();
+// Moves in the book held; 0 without one.
+int BookEntries();
+// Each choice among a position's book moves is drawn by weight from a sequence that starts at
+// seed (at a seed of the clock's when the program starts), so the same seed and requests give
+// the same moves.
+void SetBookSeed(uint64_t seed);

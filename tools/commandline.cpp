@@ -16,7 +16,7 @@ namespace {
 // One synopsis a line, as the manual page shows them.
 const char* const SYNOPSIS =
     "Usage: quorl-engine [--threads N] [--hash MB] [--egdb-cache MB] [--egdb DIR] "
-    "[--engine classic|strong]\n"
+    "[--engine classic|strong] [--book FILE|off]\n"
     "  or:  quorl-engine [--threads N] [--hash MB] bench [--engine classic|strong]\n"
     "  or:  quorl-engine pdn FILE.qrl\n"
     "  or:  quorl-engine qrl FILE.pdn OUT.qrl [--game N]\n"
@@ -25,6 +25,9 @@ const char* const SYNOPSIS =
     "  or:  quorl-engine match merge FILE.pdn... [--openings FILE] [--pgn OUT.pdn]\n"
     "  or:  quorl-engine egdb build DIR [--pieces N | --slice NAME] [--threads T]\n"
     "  or:  quorl-engine egdb plan DIR --pieces N\n"
+    "  or:  quorl-engine book build OUT.book [--plies N] [--depth D | --movetime MS] "
+    "[--threads T] [--margin M] [--moves K] [--openings FILE] [--shard K/N]\n"
+    "  or:  quorl-engine book merge OUT.book IN.book...\n"
     "  or:  quorl-engine pdn --list FILE.pdn\n"
     "  or:  quorl-engine [--threads N] [--hash MB] annotate IN.pdn [-o OUT.pdn] "
     "[--movetime MS | --depth D] [--threads N] [--hash MB] [--egdb DIR] [--game N] "
@@ -74,7 +77,7 @@ void PrintHelp(std::FILE* out) {
         "protocol on standard input and answers on standard output; at the end of the input\n"
         "the work already asked for runs to its end, then it exits. The options --threads,\n"
         "--hash and --egdb-cache go before the command, and with the protocol, bench or\n"
-        "annotate --engine, and with the protocol --egdb, in any order.\n"
+        "annotate --engine, and with the protocol --egdb and --book, in any order.\n"
         "\n"
         "Commands:\n"
         "  bench                 search the fixed bench positions and print the node-count\n"
@@ -92,6 +95,10 @@ void PrintHelp(std::FILE* out) {
         "  egdb build DIR        build the endgame databases in DIR\n"
         "  egdb plan DIR         the slices of a build in the order they can be built apart,\n"
         "                        by level\n"
+        "  book build OUT.book   build the strong engine's opening book by searching the\n"
+        "                        openings' positions\n"
+        "  book merge OUT.book IN.book...\n"
+        "                        put the books of a build's shards together\n"
         "\n"
         "Options:\n"
         "  --engine classic|strong\n"
@@ -103,6 +110,9 @@ void PrintHelp(std::FILE* out) {
         "                        the protocol), of each engine (classic 2, strong 64 unless\n"
         "                        given)\n"
         "  --egdb DIR            the protocol with the endgame databases in DIR\n"
+        "  --book FILE|off       the protocol with the strong engine's opening book FILE,\n"
+        "                        or none (default: quorl.book beside the program, in\n"
+        "                        ../share/quorl from it or in ~/.local/share/quorl)\n"
         "  --egdb-cache MB       memory for the databases' blocks in MiB, 1 to %d\n"
         "                        (default %d)\n"
         "  --help                print this help and exit (after a command: its usage)\n"
@@ -128,8 +138,19 @@ void PrintHelp(std::FILE* out) {
         "                        it needs are built\n"
         "  --threads T           builder threads (one for each core unless given)\n"
         "\n"
-        "Protocol commands: position, go, stop, isready, newgame, engine, threads, hash,\n"
-        "perft, eval, fen, bench, egdb, egdb-cache, probe, quit.\n"
+        "Book options:\n"
+        "  --plies N             moves the book holds from each opening on (4)\n"
+        "  --depth D, --movetime MS\n"
+        "                        each move of a position searched to depth D (12) or for MS\n"
+        "                        milliseconds\n"
+        "  --margin M, --moves K\n"
+        "                        the best K moves (3) within M (10) of the best one are kept\n"
+        "  --threads T           positions searched at once (one for each core unless given)\n"
+        "  --openings FILE       the openings (each three-ply start unless given)\n"
+        "  --shard K/N           build only the K-th of N parts of the positions\n"
+        "\n"
+        "Protocol commands: position, go, stop, isready, newgame, engine, book, threads,\n"
+        "hash, perft, eval, fen, bench, egdb, egdb-cache, probe, quit.\n"
         "\n"
         "Exit status: 0 when done, 1 on a failure, 2 for a command line not understood.\n",
         MAX_THREADS, MAX_HASH_MB, TBlockCache::MAX_MEGABYTES, TBlockCache::DEFAULT_MEGABYTES,
@@ -190,6 +211,12 @@ int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb,
                 return 2;
             }
             chosen.given = true;
+        } else if (name == "--book") {
+            if (argc < 3 || argv[2][0] == '\0') {
+                std::fputs("quorl-engine: --book needs a file or off\n", err);
+                return 2;
+            }
+            chosen.book = argv[2];
         } else if (name == "--egdb") {
             if (argc < 3 || argv[2][0] == '\0') {
                 std::fputs("quorl-engine: --egdb needs a folder\n", err);
@@ -233,5 +260,20 @@ int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb,
         return 1;
     }
     if (engine != nullptr) *engine = chosen;
+    return 0;
+}
+
+int OpenBook(const char* book, std::FILE* err) {
+    std::string error;
+    if (book != nullptr && std::strcmp(book, "off") == 0) {
+        CloseBook();
+    } else if (book != nullptr) {
+        if (!LoadBook(book, error)) {
+            std::fprintf(err, "quorl-engine: --book %s\n", error.c_str());
+            return 1;
+        }
+    } else if (std::string path; !LoadFoundBook(path, error) && !path.empty()) {
+        std::fprintf(err, "quorl-engine: %s; playing without a book\n", error.c_str());
+    }
     return 0;
 }

@@ -18,10 +18,11 @@ void PrintVersion(std::FILE* out);
 // another command, which prints its own.
 bool PrintCommandHelp(const char* command, std::FILE* out);
 
-// The engine named by --engine, if it was.
+// The engine named by --engine, if it was, and the book of --book FILE|off.
 struct TEngineOption {
     bool given = false;
     TEngineKind kind = TEngineKind::Strong;
+    const char* book = nullptr;
 };
 
 // Reads --threads N, --hash MB, --egdb-cache MB, --egdb DIR and --engine classic|strong, in any
@@ -31,3 +32,8 @@ struct TEngineOption {
 // a wrong value (2), or the old threads, table and cache kept when they cannot be had (1).
 int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb,
                  TEngineOption* engine = nullptr);
+
+// The strong engine's opening book for the protocol: the file of --book, none for "off", else
+// the one found where the programs look (a damaged one is told on err and left out). 0 when
+// done; 1, after the message, when the file named cannot be read.
+int OpenBook(const char* book, std::FILE* err);

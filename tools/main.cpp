@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
         return status;
     if (argc == 1) {
         if (!Prepared(engine.kind)) return 1;
+        if (const int status = OpenBook(engine.book, stderr); status != 0) return status;
         return RunSession(STDIN_FILENO, stdout, egdb, nullptr, engine.kind);
     }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -71,6 +72,11 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         PrintVersion(stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (engine.book != nullptr) {
+        std::fputs("quorl-engine: --book goes with the protocol only, not with a command\n",
+                   stderr);
+        return Usage(stderr);
     }
     // The folder is the protocol's; each command that reads databases takes its own.
     if (egdb != nullptr) {

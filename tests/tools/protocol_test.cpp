@@ -570,6 +570,8 @@ TEST(CommandLine, HelpAndVersion) {
         "quorl-engine match merge FILE.pdn",
         "quorl-engine egdb build DIR",
         "quorl-engine egdb plan DIR --pieces N",
+        "quorl-engine book build OUT.book",
+        "quorl-engine book merge OUT.book IN.book",
         "quorl-engine pdn --list FILE.pdn",
         "quorl-engine [--threads N] [--hash MB] annotate IN.pdn",
         "quorl-engine --help",
@@ -579,9 +581,10 @@ TEST(CommandLine, HelpAndVersion) {
         const std::string lead = i == 0 ? "Usage: " : "  or:  ";
         EXPECT_TRUE(StartsWith(help[i], lead + synopses[i])) << help[i];
     }
-    for (const char* option : {"--threads", "--hash", "--egdb", "--egdb-cache", "--help",
-                               "--version", "--engine", "--games", "--movetime", "--openings",
-                               "--concurrency", "--pgn", "--shard", "--pieces", "--slice"}) {
+    for (const char* option :
+         {"--threads", "--hash", "--egdb", "--egdb-cache", "--help", "--version", "--engine",
+          "--games", "--movetime", "--openings", "--concurrency", "--pgn", "--shard", "--pieces",
+          "--slice", "--book"}) {
         const bool explained = std::any_of(
             help.begin() + long(synopses.size()), help.end(),
             [&](const std::string& line) { return StartsWith(line, "  " + std::string(option)); });

@@ -136,11 +136,17 @@ void TEngineProtocol::Dispatch(std::string_view line) {
         const char* name;
         Handler handler;
     } commands[] = {
-        {"position", &TEngineProtocol::CmdPosition}, {"go", &TEngineProtocol::CmdGo},
-        {"perft", &TEngineProtocol::CmdPerft},       {"eval", &TEngineProtocol::CmdEval},
-        {"bench", &TEngineProtocol::CmdBench},       {"newgame", &TEngineProtocol::CmdNewGame},
-        {"threads", &TEngineProtocol::CmdThreads},   {"hash", &TEngineProtocol::CmdHash},
-        {"engine", &TEngineProtocol::CmdEngine},     {"fen", nullptr},
+        {"position", &TEngineProtocol::CmdPosition},
+        {"go", &TEngineProtocol::CmdGo},
+        {"perft", &TEngineProtocol::CmdPerft},
+        {"eval", &TEngineProtocol::CmdEval},
+        {"bench", &TEngineProtocol::CmdBench},
+        {"newgame", &TEngineProtocol::CmdNewGame},
+        {"threads", &TEngineProtocol::CmdThreads},
+        {"hash", &TEngineProtocol::CmdHash},
+        {"engine", &TEngineProtocol::CmdEngine},
+        {"book", &TEngineProtocol::CmdBook},
+        {"fen", nullptr},
     };
     for (const auto& c : commands) {
         if (command != c.name) continue;
@@ -368,6 +374,18 @@ void TEngineProtocol::CmdEngine(std::string_view args) {
     engine = kind;
 }
 
+void TEngineProtocol::CmdBook(std::string_view args) {
+    const std::string_view word = NextToken(args);
+    if (word.empty()) {
+        out.Line(book ? "book on" : "book off");
+        return;
+    }
+    if ((word != "on" && word != "off") || !NextToken(args).empty())
+        return Error("book needs on or off");
+    book = word == "on";
+    if (book && BookEntries() == 0) Error("book on: no book was read, every move is searched");
+}
+
 // A finished search is joined first, so that a running worker is the only joinable one.
 bool TEngineProtocol::Searching() {
     ReapSearch();
@@ -422,13 +440,14 @@ void TEngineProtocol::JobDone() {
 bool TEngineProtocol::StartSearch(const TSearchLimits& limits, int stopAfterMs, bool endless) {
     const TPosition root = position;
     const TEngineKind kind = engine;
-    return StartJob(
-        [this, kind, root, played = game, limits] { SearchThread(kind, root, played, limits); },
-        stopAfterMs, endless);
+    const bool fromBook = book && !endless && limits.depth == 0 && limits.nodes == 0;
+    return StartJob([this, kind, root, played = game, limits,
+                     fromBook] { SearchThread(kind, root, played, limits, fromBook); },
+                    stopAfterMs, endless);
 }
 
 void TEngineProtocol::SearchThread(TEngineKind kind, TPosition root, const TGame& played,
-                                   TSearchLimits limits) {
+                                   TSearchLimits limits, bool fromBook) {
     std::vector<const int*> moves;
     for (const std::vector<int>& move : played.moves) moves.push_back(move.data());
     TSearchRequest request = ToolRequest(kind, root);
@@ -436,13 +455,14 @@ void TEngineProtocol::SearchThread(TEngineKind kind, TPosition root, const TGame
     request.history = {played.start.Board, played.start.Turn, moves.data(), int(moves.size())};
     request.progress = PrintProgress;
     request.progressContext = &out;
+    request.book = fromBook;
     TSearchResult result;
     const bool found = RunSearch(request, result);
     JobDone();
     if (!found) {
         out.Line(std::string("info ") + result.report);
         out.Line("bestmove none");
-    } else if (kind == TEngineKind::Classic) {
+    } else if (kind == TEngineKind::Classic || result.fromBook) {
         out.Line(std::string("info ") + result.report);
         out.Line("bestmove " + FullMoveText(result.move));
     } else {

@@ -70,7 +70,8 @@ class TEngineProtocol {
         TPosition start;
         std::vector<std::vector<int>> moves;
     };
-    void SearchThread(TEngineKind kind, TPosition root, const TGame& game, TSearchLimits limits);
+    void SearchThread(TEngineKind kind, TPosition root, const TGame& game, TSearchLimits limits,
+                      bool fromBook);
     void TimerThread(int moveTimeMs);
 
     void CmdPosition(std::string_view args);
@@ -82,10 +83,14 @@ class TEngineProtocol {
     void CmdThreads(std::string_view args);
     void CmdHash(std::string_view args);
     void CmdEngine(std::string_view args);
+    void CmdBook(std::string_view args);
     void Error(std::string_view text);
 
     TOutput& out;
     TEngineKind engine;
+    // A game's move (a go without depth, nodes or an endless search) comes from the strong
+    // engine's book when it holds the position.
+    bool book = true;
     TPosition position;
     // Where the game of the position began and the moves since, as position gave them.
     TGame game;
