@@ -18,7 +18,6 @@
 #include "strong/book.h"
 #include "strong/bookplace.h"
 #include "strong/search.h"
-#include "strong/zobrist.h"
 
 namespace {
 
@@ -258,7 +257,9 @@ void StrongProgress(void* context, const strong::Progress& p) {
 // book has none.
 bool BookResult(const strong::Position& root, TSearchResult& result) {
     strong::Move move;
-    if (!StrongBook.Probe(root, strong::detail::SplitMix64(BookDraws), move) ||
+    // Probe mixes the seed with the position, so steps of one odd constant are seeds enough.
+    BookDraws += 0x9E3779B97F4A7C15ull;
+    if (!StrongBook.Probe(root, BookDraws, move) ||
         strong::CoreMove(root, move, result.move, MOVE_BUFFER_LENGTH) == 0)
         return false;
     result.hasMove = result.fromBook = true;
