@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QEvent>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -17,11 +18,16 @@
 namespace {
 
 const char BOARD_PROPERTY[] = "quorlBoard";
+const char WATCHED_PROPERTY[] = "quorlFocusWatched";
 const int CELLS = 64;
 // The child after the cells that speaks the announcements.
 const int ANNOUNCER = CELLS;
 
 std::string lastAnnouncement;
+// An announcement is said once. When the board loses or regains the keyboard (a dialog or a
+// menu opened and closed) it is no longer the board's description, so that a screen reader
+// does not say it again with the board's name.
+bool announcementSaid = false;
 // The window's, while the board is attached to it.
 const TBoardFocus* focus = nullptr;
 TAccessibleEventWatcher watcher = nullptr;
@@ -122,7 +128,7 @@ class TAnnouncerAccessible : public TBoardPart {
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override {
         QAccessible::State state;
-        state.invisible = lastAnnouncement.empty();
+        state.invisible = lastAnnouncement.empty() || announcementSaid;
         return state;
     }
 };
@@ -144,7 +150,8 @@ class TBoardAccessible : public QAccessibleWidget, public QAccessibleTableInterf
     }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) return QStringLiteral("board");
-        if (t == QAccessible::Description) return QString::fromStdString(lastAnnouncement);
+        if (t == QAccessible::Description)
+            return announcementSaid ? QString() : QString::fromStdString(lastAnnouncement);
         return QAccessibleWidget::text(t);
     }
     int childCount() const override { return CELLS + 1; }
@@ -202,6 +209,17 @@ class TBoardAccessible : public QAccessibleWidget, public QAccessibleTableInterf
     mutable std::array<QAccessible::Id, CELLS + 1> ids_;
 };
 
+// Sees the board's focus come and go.
+class TFocusWatch : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            announcementSaid = true;
+        return false;
+    }
+};
+
 QAccessibleInterface* BoardFactory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr || !widget->property(BOARD_PROPERTY).toBool()) return nullptr;
@@ -231,6 +249,10 @@ void AttachAccessibleBoard(const TBoardFocus& board) {
     QWidget* widget = board.BoardWidget;
     widget->setProperty(BOARD_PROPERTY, true);
     widget->setAccessibleName(QStringLiteral("board"));
+    if (!widget->property(WATCHED_PROPERTY).toBool()) {
+        widget->installEventFilter(new TFocusWatch(widget));
+        widget->setProperty(WATCHED_PROPERTY, true);
+    }
     for (int i = 0; i < CELLS; i++) toldNames[i] = CellName(i);
 }
 
@@ -265,6 +287,7 @@ void AccessibleAnnounce(const TBoardFocus& board, const std::string& text) {
         return;
     }
     lastAnnouncement = text;
+    announcementSaid = false;
     QWidget* widget = board.BoardWidget;
     if (widget == nullptr) return;
     QAccessibleEvent event(widget, QAccessible::DescriptionChanged);

@@ -38,6 +38,8 @@ enum {
     CM_VIEWMOVELIST = 701,
     CM_VIEWSQUARENUMBERS = 702,
     CM_VIEWLASTMOVE = 703,
+    CM_GAMERESIGN = 720,
+    CM_GAMEOFFERDRAW = 721,
 };
 
 // The popups' own identifiers.

@@ -58,8 +58,9 @@ std::string TakeOption(int& argc, char** argv, const char* option) {
 
 }  // namespace
 
-std::vector<std::string> OpenEndgameDatabases(int& argc, char** argv) {
-    const std::string named = TakeOption(argc, argv, "--egdb");
+std::vector<std::string> OpenEndgameDatabases(int& argc, char** argv, const std::string& kept) {
+    std::string named = TakeOption(argc, argv, "--egdb");
+    if (named.empty() && IsFolder(kept)) named = kept;
     std::vector<std::string> problems;
     if (const std::string cache = TakeOption(argc, argv, "--egdb-cache"); !cache.empty()) {
         char* end = nullptr;

@@ -12,7 +12,8 @@
 // Takes "--egdb DIR" out of the arguments, opens that folder or else the first data folder
 // that holds databases, and hands them to the search. Returns the problems met (each a
 // short line); an empty list when all is well or nothing was found.
-std::vector<std::string> OpenEndgameDatabases(int& argc, char** argv);
+// A folder kept from an earlier run stands in for --egdb while it is there.
+std::vector<std::string> OpenEndgameDatabases(int& argc, char** argv, const std::string& kept = {});
 
 // The largest number of pieces the open databases cover; 0 without databases.
 int EndgamePieces();

@@ -89,7 +89,10 @@ void TGameControl::NewGame() {
     TMoveGenerator.InitBoard(Status.Board);
     Status.Turn = BLACK;
     Record.InitGame(Status.Board, BLACK);
-    Status.SetPossibleStart();
+    agreed_ = TEnding::None;
+    lastSearch_.made = false;
+    JudgeEnding(false);
+    ListMovable();
     view_->ShowBoard();
     view_->ShowText("clearing hash table...");
     if (HashTable) HashTable->Flush();
@@ -183,7 +186,10 @@ bool TGameControl::OpenFile(const std::string& name) {
             ForgetCollection();
             in >> Record;
         }
-        RedoAll();
+        agreed_ = TEnding::None;
+        lastSearch_.made = false;
+        // Told once, as loaded, not also as a jump.
+        JumpTo(Record.moveCount, nullptr);
         char text[64];
         std::snprintf(text, sizeof text, "game loaded ~ %d moves", Record.moveCount);
         view_->ShowText(text);
@@ -191,7 +197,8 @@ bool TGameControl::OpenFile(const std::string& name) {
     Changed = false;
     Untitled = !titled;
     Status.SetupMode = false;
-    Status.SetPossibleStart();
+    JudgeEnding(false);
+    ListMovable();
     view_->ShowBoard();
     return bool(in);
 }
@@ -255,8 +262,9 @@ void TGameControl::JumpTo(int target, const char* text) {
     Record.GoTo(target, Status.Board, &side);
     Status.Turn = side;
     view_->ShowChangedSquares(old);
-    Status.SetPossibleStart();
-    view_->ShowText(text);
+    JudgeEnding(false);
+    ListMovable();
+    if (text != nullptr) view_->ShowText(text);
 }
 
 void TGameControl::Undo() {
@@ -285,6 +293,9 @@ void TGameControl::LeaveSetupMode() {
     Status.SetupMode = false;
     // The game goes on from the position on screen, so that it is what the record replays.
     Record.InitGame(Status.Board, Status.Turn);
+    agreed_ = TEnding::None;
+    lastSearch_.made = false;
+    JudgeEnding(false);
 }
 
 void TGameControl::SetPlayMode(int mode) {
@@ -295,7 +306,7 @@ void TGameControl::SetPlayMode(int mode) {
         view_->StartComputer();
         return;
     }
-    Status.SetPossibleStart();
+    ListMovable();
     Status.PlayMode = mode;
 }
 
@@ -320,8 +331,12 @@ void TGameControl::ToggleSetupMode() {
     } else {
         // What is on screen, with the side to move, is where the game now starts.
         Record.InitGame(Status.Board, Status.Turn);
-        Status.SetPossibleStart();
     }
+    agreed_ = TEnding::None;
+    lastSearch_.made = false;
+    // A position set up may be a draw already.
+    JudgeEnding(!Status.SetupMode);
+    if (!Status.SetupMode) ListMovable();
     Changed = false;
     Untitled = true;
 }
@@ -381,7 +396,7 @@ void TGameControl::InvertBoard() {
 // The human's move.
 
 bool TGameControl::IsMovable(int square) const {
-    if (Status.Thinking || Status.SetupMode) return false;
+    if (Status.Thinking || Status.SetupMode || ending_ != TEnding::None) return false;
     for (const int* s = Status.PossibleStart; *s != 0; s++)
         if (*s == square) return true;
     return false;
@@ -402,7 +417,7 @@ bool TGameControl::PlayHumanMove(int from, int to) {
 }
 
 bool TGameControl::PlayHumanMove(const int* listed) {
-    if (Status.Thinking || Status.SetupMode) return false;
+    if (Status.Thinking || Status.SetupMode || ending_ != TEnding::None) return false;
     // Only a move that is legal in the position on screen; the copy outlives the lists that
     // the playing rebuilds.
     TMoveGenerator.MakeMoveList(Status.Board, Status.Turn, &Status.LegalMoves);
@@ -422,9 +437,13 @@ bool TGameControl::PlayHumanMove(const int* listed) {
     view_->ShowMove(move);
     ApplyMove(move);
     Record.AddMove(move);
+    agreed_ = TEnding::None;
     Status.Turn = Other(Status.Turn);
     Changed = true;
-    if (Status.PlayMode == NormalPlay)
+    // A drawn game goes no further: the computer does not answer.
+    if (JudgeEnding(true))
+        ListMovable();
+    else if (Status.PlayMode == NormalPlay)
         view_->StartComputer();
     else
         Status.SetPossibleStart();
@@ -440,7 +459,8 @@ void TGameControl::ApplyMove(const int* move) {
 
 bool TGameControl::ComputerCanMove() {
     const TPlayer turn = Status.Turn;
-    if (!TMoveGenerator.NoMovesLeft(Status.Board, turn)) return true;
+    // A drawn game is over for the computer too: it says so and plays nothing.
+    if (!TMoveGenerator.NoMovesLeft(Status.Board, turn)) return !JudgeEnding(true);
     // The side to move has lost; the side that moved last is named.
     view_->ShowText(turn == BLACK ? "White wins" : "Black wins");
     return false;
@@ -452,6 +472,11 @@ void TGameControl::SearchComputerMove(int timeLimit, int* move) {
     int board[BOARD_SIZE];
     CopyBoard(board, Status.Board);
     TSearcher.GetComputerMoveHash(board, Status.Turn, move);
+    // For the answer to a draw offered after the move.
+    CopyBoard(lastSearch_.board, Status.Board);
+    lastSearch_.turn = Status.Turn;
+    lastSearch_.score = TSearcher.resultScore;
+    lastSearch_.made = true;
 }
 
 bool TGameControl::PlayComputerMove(const int* played) {
@@ -462,6 +487,7 @@ bool TGameControl::PlayComputerMove(const int* played) {
         ApplyMove(move);
         Changed = true;
         Record.AddMove(move);
+        agreed_ = TEnding::None;
     });
     Status.Turn = Other(Status.Turn);
     if (!ComputerCanMove()) return false;
@@ -473,6 +499,6 @@ void TGameControl::EndComputerMoves() {
     // it is done where the window runs.
     view_->OnWindowThread([this] {
         Status.PlayMode = NormalPlay;
-        Status.SetPossibleStart();
+        ListMovable();
     });
 }

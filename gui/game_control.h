@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/board.h"
+#include "gui/game_end.h"
 #include "gui/game_status.h"
 #include "record/pdn.h"
 
@@ -41,6 +43,8 @@ class TGameView {
     // Runs the task where the game is shown and waits for it: the record and Changed belong
     // to the window's thread.
     virtual void OnWindowThread(const std::function<void()>& task) { task(); }
+    // In two-player mode, the other player's answer to the side to move's draw offer.
+    virtual bool AskDraw(TPlayer /*offering*/) { return false; }
 };
 
 // The game quorl shows, apart from the window: the position with its side to move, the
@@ -81,6 +85,19 @@ class TGameControl {
     void ComputerGo();
     // Asks a search that has a move ready to play it now.
     void ForceMove();
+
+    // How the game has ended at the position on screen: a draw of the rules or the databases
+    // there, or, at the record's last move, a draw agreed or a resignation; None while it goes
+    // on. No move is played into an ended game, by hand or by the computer.
+    TEnding Ending() const { return ending_; }
+    // How the whole record ends, as a PDN file tells it.
+    TEnding RecordEnding() const;
+    // For the side to move, while the game goes on and no search runs.
+    bool CanResignOrOfferDraw() const;
+    void Resign();
+    // In two-player mode the other player answers (the view's AskDraw), else the computer;
+    // true when the draw was accepted.
+    bool OfferDraw();
 
     // Setup mode on or off; the question about a changed game is the caller's.
     void ToggleSetupMode();
@@ -132,6 +149,11 @@ class TGameControl {
     void WriteRecordPdn(std::ostream& out) const;
     void LeaveSetupMode();
     void ApplyMove(const int* move);
+    // Judges the position on screen; a game that has just ended there is shown when tell.
+    // True when the game has ended.
+    bool JudgeEnding(bool tell);
+    // PossibleStart for the position on screen, empty once the game has ended.
+    void ListMovable();
 
     // The games of the PDN file opened last (file_), the record standing for game_; empty
     // when the game is not from a PDN file.
@@ -141,6 +163,20 @@ class TGameControl {
 
     TGameView noView_;
     TGameView* view_ = &noView_;
+
+    // Written by the thinking thread too, read by the enablers.
+    std::atomic<TEnding> ending_{TEnding::None};
+    // A resignation or an agreed draw after the record's last move; a new move, game or
+    // position drops it.
+    TEnding agreed_ = TEnding::None;
+    // The computer's last search, the position it searched and its score there, for the
+    // answer to a draw offer; none since the game began.
+    struct TLastSearch {
+        bool made = false;
+        int board[BOARD_SIZE];
+        TPlayer turn = BLACK;
+        int score = 0;
+    } lastSearch_;
 };
 
 // The game the window shows and the thinking thread plays into.

@@ -4,6 +4,7 @@
 
 #include "gui/command_ids.h"
 #include "gui/databases.h"
+#include "gui/kept_settings.h"
 #include "gui/program_objects.h"
 #include "gui/quorl_window.h"
 #include "gui/thinking.h"
@@ -71,17 +72,30 @@ void TQuorlApp::InitMainWindow() {
     frame->Insert(*StatusBar, TDecoratedFrame::Bottom);
 
     frame->SetAcceleratorTable("COMMANDS");
+    // An earlier run's settings, before the frame is first shown.
+    ApplyProgramSettings();
 }
 
 int OwlMain(int argc, char** argv) {
-    for (const std::string& problem : OpenEndgameDatabases(argc, argv))
+    const std::vector<std::string> unread = ReadProgramSettings(argc, argv);
+    for (const std::string& problem : unread) std::fprintf(stderr, "quorl: %s\n", problem.c_str());
+    for (const std::string& problem : OpenEndgameDatabases(argc, argv, KeptEndgameFolder()))
         std::fprintf(stderr, "quorl: %s\n", problem.c_str());
     TQuorlApp app;
     app.Start();
+    // A settings file that could not be used is said where the user looks.
+    if (!unread.empty() && MainWindowPtr != nullptr) {
+        const std::string notice =
+            "The settings of the last run cannot be used; quorl starts without them.\n" + unread[0];
+        MainWindowPtr->ShowNotice(notice.c_str());
+    }
     // quorl FILE: the game file or PDN file opens in the window that is already shown.
     if (argc > 1 && argv[1] != nullptr && MainWindowPtr != nullptr) {
         MainWindowPtr->FileData->FileName = argv[1];
         MainWindowPtr->OpenFile();
     }
-    return app.Run();
+    const int status = app.Run();
+    if (const std::string problem = WriteProgramSettings(); !problem.empty())
+        std::fprintf(stderr, "quorl: %s\n", problem.c_str());
+    return status;
 }

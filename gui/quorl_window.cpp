@@ -6,6 +6,7 @@
 #include "core/movegen.h"
 #include "gui/board_speech.h"
 #include "gui/command_ids.h"
+#include "gui/game_end.h"
 #include "gui/game_status.h"
 #include "gui/graphics.h"
 #include "gui/program_objects.h"
@@ -53,6 +54,8 @@ const TResponseEntry<TQuorlWindow> Responses[] = {
     {CM_OPTIONSLEVEL7, &TQuorlWindow::CmOptionsLevel7, &TQuorlWindow::CeOptionsLevel7},
     {CM_OPTIONSSOUND, &TQuorlWindow::CmOptionsSound, &TQuorlWindow::CeOptionsSound},
     {CM_ABOUT, &TQuorlWindow::CmAbout, nullptr},
+    {CM_GAMERESIGN, &TQuorlWindow::CmGameResign, &TQuorlWindow::CeGameResignOrOfferDraw},
+    {CM_GAMEOFFERDRAW, &TQuorlWindow::CmGameOfferDraw, &TQuorlWindow::CeGameResignOrOfferDraw},
 };
 
 }  // namespace
@@ -134,6 +137,11 @@ void TQuorlWindow::ShowText(const char* text) {
     // it is. From the thinking thread only the end comes here, among the computer's texts.
     if (std::strcmp(text, "White wins") == 0 || std::strcmp(text, "Black wins") == 0) {
         Announce(text[0] == 'W' ? "white wins" : "black wins");
+        return;
+    }
+    // A draw, a resignation or a declined offer.
+    if (const std::string spoken = EndingSpoken(text); !spoken.empty()) {
+        Announce(spoken);
         return;
     }
     for (const char* jump : {"undo", "redo", "new game", "game loaded"})

@@ -57,6 +57,7 @@ class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
     void StartComputer() override;
     void ShowThinking() override;
     void OnWindowThread(const std::function<void()>& task) override;
+    bool AskDraw(TPlayer offering) override;
 
     // Redraws the squares where Board of GameStatus differs from the old position.
     void UpdateBoard(const int* oldBoard);
@@ -92,6 +93,8 @@ class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
     void CmOptionsLevel7();
     void CmOptionsSound();
     void CmAbout();
+    void CmGameResign();
+    void CmGameOfferDraw();
 
     // Their enablers.
     void CeNotThinking(TCommandEnabler& ce);
@@ -115,6 +118,7 @@ class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
     void CeOptionsLevel6(TCommandEnabler& ce);
     void CeOptionsLevel7(TCommandEnabler& ce);
     void CeOptionsSound(TCommandEnabler& ce);
+    void CeGameResignOrOfferDraw(TCommandEnabler& ce);
 
     // The game file named in FileData; SaveFile is false when nothing was written.
     bool SaveFile();

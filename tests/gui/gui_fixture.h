@@ -18,6 +18,7 @@
 #include "gui/thinking.h"
 #include "platform/frame.h"
 #include "record/game.h"
+#include "tests/gui/scratch_config.h"
 #include "tests/platform/qt_test_support.h"
 #include "tests/support/boards.h"
 
@@ -30,6 +31,9 @@ inline void ResetGameStatus() {
 // quorl started as OwlMain starts it, without its message loop.
 class QuorlTest : public testing::Test {
   protected:
+    // Never the user's own settings.
+    TScratchConfig config;
+
     void SetUp() override {
         ResetGameStatus();
         platform_testing::ClearRecords();

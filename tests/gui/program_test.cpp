@@ -27,6 +27,8 @@ TEST(QuorlProgram, AWriteBeyondTheFileSizeLimitDoesNotEndTheProgram) {
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Never the user's own settings.
+        setenv("XDG_CONFIG_HOME", "/nonexistent/quorl_program_test", 1);
         execl(QUORL_BINARY, QUORL_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
