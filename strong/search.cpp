@@ -52,13 +52,9 @@ struct Search::Impl {
         delete workers[0];
     }
 
-    void HelperLoop(int i) {
-        uint64_t seen = 0;
+    // seen: the last search before the thread was made, which is not its own.
+    void HelperLoop(int i, uint64_t seen) {
         std::unique_lock<std::mutex> lock(mutex);
-        {
-            // The search running when the thread starts is not its own.
-            seen = searchNumber;
-        }
         while (true) {
             wake.wait(lock, [&] { return quit[i] || searchNumber != seen; });
             if (quit[i]) return;
@@ -92,7 +88,7 @@ struct Search::Impl {
             workers[i] = new Worker(i, shared);
             workers[i]->Clear();
             quit[i] = false;
-            if (!StartThread(threads[i], &Impl::HelperLoop, this, i)) {
+            if (!StartThread(threads[i], &Impl::HelperLoop, this, i, searchNumber)) {
                 delete workers[i];
                 workers[i] = nullptr;
                 StopHelpers(old);

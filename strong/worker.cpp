@@ -264,14 +264,6 @@ int Worker::AlphaBeta(const Position& p, int alpha, int beta, int depth, int ply
     }
     stack[ply].eval = eval;
 
-    if ((shared.variant & 1) && !pvNode && !capture && depth >= 5 && !IsDecisive(beta) &&
-        eval >= beta) {
-        const int raised = beta + 100;
-        const int score = AlphaBeta(p, raised - 1, raised, depth - 4, ply, false, !cutNode);
-        if (stopped) return 0;
-        if (score >= raised) return score;
-    }
-
     // Without a move from the table a shallower search finds one.
     if (ttIndex == kNoMoveIndex && depth >= kIidDepth && (pvNode || cutNode) && list.size > 1) {
         AlphaBeta(p, alpha, beta, depth - 3, ply, pvNode, cutNode);
@@ -315,7 +307,7 @@ int Worker::AlphaBeta(const Position& p, int alpha, int beta, int depth, int ply
             // beat the first ones.
             int r = 0;
             if (depth >= 2 && !capture) {
-                r = Reduction(depth, n) + 1 + ((shared.variant & 2) && n >= 6 ? 1 : 0);
+                r = Reduction(depth, n) + 1;
                 if (pvNode) r--;
                 if (cutNode) r++;
                 if (scores[n] >= kCounterScore) r--;
@@ -417,7 +409,8 @@ void Worker::StartSearch() {
     stopped = false;
     selDepth = 0;
     completedDepth = 0;
-    pollNodes = kPollInterval;
+    // The first node looks at the limits.
+    pollNodes = 1;
     nodes.store(0, std::memory_order_relaxed);
     history.Age();
     // The game's keys, then the root's.

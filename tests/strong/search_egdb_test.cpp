@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "egdb/egdb.h"
+#include "egdb/probe.h"
+#include "strong/bitmovegen.h"
+#include "strong/search.h"
+#include "tests/egdb/built.h"
+#include "tests/strong/search_support.h"
+
+namespace strong {
+namespace {
+
+// Database scores: above any material edge, below the counted wins.
+bool IsDatabaseWin(int score) {
+    return score > 7000 && score <= 9500;
+}
+
+TEgdbValue ProbeOf(const TEgdb& db, const Position& p) {
+    int board[BOARD_SIZE];
+    p.ToBoard(board);
+    return db.Probe(board, p.side);
+}
+
+class StrongSearchEgdb : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::vector<std::string> problems;
+        ASSERT_EQ(db.Open(TBuiltDatabases::Folder(pieces, 2), problems), pieces);
+        EgdbInstall(&db);
+        ASSERT_TRUE(search.SetHashMb(8));
+    }
+    void TearDown() override { EgdbInstall(nullptr); }
+    const int pieces = SLOW_BUILD ? 3 : 4;
+    TEgdb db;
+    Search search;
+};
+
+struct Ending {
+    const char* fen;
+    int pieces;
+};
+
+// White to move and winning.
+const Ending WON[] = {
+    {"W:WK14,K23:BK1", 3},  {"W:WK10,K19:BK32", 3},    {"W:W11,K22:BK29", 3},
+    {"W:WK25,K26:B5,6", 4}, {"W:WK30,K31,K32:BK5", 4},
+};
+
+TEST_F(StrongSearchEgdb, ScoresAWonEndingByTheDatabases) {
+    for (const Ending& e : WON) {
+        if (e.pieces > pieces) continue;
+        const Position p = FromFen(e.fen);
+        ASSERT_EQ(ProbeOf(db, p), EGDB_WIN) << e.fen;
+        search.Clear();
+        const Result r = SearchToDepth(search, p, 6);
+        EXPECT_TRUE(IsDatabaseWin(r.score)) << e.fen << ": " << r.score;
+        EXPECT_EQ(ProbeOf(db, p.After(r.best)), EGDB_LOSS) << e.fen;
+    }
+}
+
+// Beyond the databases the search reaches them through the captures: three kings against a
+// king and a man, which White must take.
+TEST_F(StrongSearchEgdb, ReachesTheDatabasesFromOutside) {
+    if (pieces < 4) GTEST_SKIP() << "four-piece databases";
+    const Position p = FromFen("W:WK30,K31,K32:BK5,27");
+    ASSERT_TRUE(HasCapture(p));
+    const Result r = SearchToDepth(search, p, 4);
+    EXPECT_GT(r.score, 7000) << r.score;
+}
+
+// Both sides play by the search with the databases; White wins within the forty-move rule.
+TEST_F(StrongSearchEgdb, PlaysAWonEndingToTheWin) {
+    for (const Ending& e : WON) {
+        if (e.pieces > pieces) continue;
+        Position p = FromFen(e.fen);
+        std::vector<uint64_t> keys;
+        int quiet = 0;
+        search.Clear();
+        bool won = false;
+        for (int ply = 0; ply < 200 && quiet < 80; ply++) {
+            if (!HasMoves(p)) {
+                won = p.side == BLACK;
+                break;
+            }
+            search.SetHistory(keys.data(), int(keys.size()), quiet);
+            const Result r = SearchToDepth(search, p, 8);
+            ASSERT_TRUE(r.hasMove);
+            const bool manMoved = (p.Men(p.side) & Bit(r.best.from)) != 0;
+            quiet = r.best.IsCapture() || manMoved ? 0 : quiet + 1;
+            keys.push_back(p.key);
+            p = p.After(r.best);
+        }
+        EXPECT_TRUE(won) << e.fen;
+    }
+}
+
+}  // namespace
+}  // namespace strong
