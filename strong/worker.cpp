@@ -498,17 +498,20 @@ void Worker::Run() {
         std::copy(rootMoves[0].pv, rootMoves[0].pv + rootMoves[0].pvLength, result.pv);
         Report(depth, score);
 
-        // Between iterations: stop on the soft bound, sooner when the best move stays.
+        // Between iterations, on a clock: a single move or a win or loss counted to its end
+        // need no more; the soft bound stops sooner when the best move stays. A fixed time for
+        // the move is used whole.
         stableIterations = rootMoves[0].move == lastBest ? stableIterations + 1 : 0;
         lastBest = rootMoves[0].move;
-        if (shared.budget.Limited() && !shared.limits.infinite) {
-            const int elapsed = shared.clock.ElapsedMs();
+        if (!shared.budget.Limited()) continue;
+        if (rootMoveCount == 1) break;
+        if (score > kWinThreshold || score < -kWinThreshold) {
+            const int distance = kWinScore - (score > 0 ? score : -score);
+            if (depth >= distance + 4) break;
+        }
+        if (shared.limits.moveTimeMs <= 0) {
             const double factor = stableIterations >= 6 ? 0.5 : stableIterations >= 3 ? 0.8 : 1.2;
-            if (elapsed >= int(shared.budget.softMs * factor) || rootMoveCount == 1) break;
-            if (score > kWinThreshold || score < -kWinThreshold) {
-                const int distance = kWinScore - (score > 0 ? score : -score);
-                if (depth >= distance + 4) break;
-            }
+            if (shared.clock.ElapsedMs() >= int(shared.budget.softMs * factor)) break;
         }
     }
 }
