@@ -8,7 +8,8 @@
 #   --depth D         the depth of each position's search (default 10)
 #   --pieces P        the endgame databases' pieces (default 5; built in DIR/egdb unless --egdb)
 #   --egdb DIR        databases already built
-#   --games-from DIR  the PDN files in DIR (e.g. a Slurm match's shards) instead of self-play
+#   --games-from DIR  the games in DIR instead of self-play: its games.pdn (a Slurm match's
+#                     merged games), else every *.pdn in it
 #   --openings N      random openings (default 20000) drawn with --seed S (default 1)
 #   --sweep           try L1 128, 256, 512 with 1, 2 and 4 buckets and keep the best
 #   --l1 N --buckets B  the shape without --sweep (default 256 and 2)
@@ -95,7 +96,9 @@ if [ -z "$games_from" ]; then
         "$games" "$movetime" "$workers" "${engine_args[@]}"
     games_from=$work/games
 fi
-step extract "$data" extract "$games_from"/*.pdn -o "$work/positions.qdat" --egdb "$egdb" \
+game_files=("$games_from"/*.pdn)
+[ -f "$games_from/games.pdn" ] && game_files=("$games_from/games.pdn")
+step extract "$data" extract "${game_files[@]}" -o "$work/positions.qdat" --egdb "$egdb" \
     --engine "$engine_command" --depth "$depth" --workers "$workers"
 shape=(--l1 "$l1" --buckets "$buckets")
 [ "$sweep" = 1 ] && shape=(--sweep 128,256,512 --sweep-buckets 1,2,4)
