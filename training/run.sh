@@ -99,7 +99,7 @@ fi
 game_files=("$games_from"/*.pdn)
 [ -f "$games_from/games.pdn" ] && game_files=("$games_from/games.pdn")
 step extract "$data" extract "${game_files[@]}" -o "$work/positions.qdat" --egdb "$egdb" \
-    --engine "$engine_command" --depth "$depth" --workers "$workers"
+    --engine "$engine_command --egdb '$egdb'" --depth "$depth" --workers "$workers"
 shape=(--l1 "$l1" --buckets "$buckets")
 [ "$sweep" = 1 ] && shape=(--sweep 128,256,512 --sweep-buckets 1,2,4)
 rm -f "$work/train.done"
