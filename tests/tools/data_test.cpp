@@ -220,6 +220,12 @@ TEST(TrainingDataCollect, QuietPositionsOfGamesTheRulesEnded) {
         EXPECT_EQ(records[i].exact, training_data::kNotInDatabases);
         EXPECT_EQ(records[i].flags, 0);
     }
+    // Positions of another file are left out, as repeats.
+    TPositionCollector again(0);
+    again.Exclude({records[0], records[3]});
+    again.Add(kGames);
+    EXPECT_EQ(again.Records().size(), records.size() - 2);
+    EXPECT_EQ(again.Stats().duplicates, stats.duplicates + 2);
     // From ply 1 on only.
     TPositionCollector later(1);
     later.Add(kGames);

@@ -56,6 +56,10 @@ void TPositionCollector::Add(std::string_view pdnText) {
     });
 }
 
+void TPositionCollector::Exclude(const std::vector<Record>& known) {
+    for (const Record& record : known) seen.insert(Key(record.pieces));
+}
+
 void TPositionCollector::AddGame(const TPdnGame& game) {
     TPosition position;
     position.Set(game.initialBoard, game.initialSide);

@@ -30,6 +30,8 @@ class TPositionCollector {
     explicit TPositionCollector(int fromPly) : minPly(fromPly) {}
     // Adds the games of a PDN text.
     void Add(std::string_view pdnText);
+    // Positions of records made before (another file) are not taken again.
+    void Exclude(const std::vector<training_data::Record>& known);
     std::vector<training_data::Record>& Records() { return records; }
     const TCollectStats& Stats() const { return stats; }
 

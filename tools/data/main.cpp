@@ -1,7 +1,7 @@
 // quorl-data: the training data of the strong engine's network, made from its own games.
 //   quorl-data openings --count N [--plies MIN-MAX] [--seed S] -o FILE
 //   quorl-data extract GAMES.pdn … -o OUT.qdat [--egdb DIR] [--engine CMD] [--depth D]
-//                      [--workers K] [--min-ply P]
+//                      [--workers K] [--min-ply P] [--exclude KNOWN.qdat]...
 //   quorl-data dump FILE.qdat [--limit N]
 #include <chrono>
 #include <cstdio>
@@ -25,7 +25,7 @@ namespace {
 const char kUsage[] =
     "usage: quorl-data openings --count N [--plies MIN-MAX] [--seed S] -o FILE\n"
     "       quorl-data extract GAMES.pdn ... -o OUT.qdat [--egdb DIR] [--engine CMD]\n"
-    "                  [--depth D] [--workers K] [--min-ply P]\n"
+    "                  [--depth D] [--workers K] [--min-ply P] [--exclude KNOWN.qdat]...\n"
     "       quorl-data dump FILE.qdat [--limit N]\n";
 
 int Usage(const std::string& why) {
@@ -86,7 +86,7 @@ int Openings(int argc, char** argv) {
 }
 
 int Extract(int argc, char** argv) {
-    std::vector<std::string> games;
+    std::vector<std::string> games, excluded;
     std::string out, egdbDir, engine;
     TScoreOptions score;
     int minPly = 0;
@@ -98,6 +98,8 @@ int Extract(int argc, char** argv) {
             egdbDir = argv[++i];
         else if (a == "--engine" && i + 1 < argc)
             engine = argv[++i];
+        else if (a == "--exclude" && i + 1 < argc)
+            excluded.push_back(argv[++i]);
         else if (a == "--depth") {
             if (!NumberAfter(argc, argv, i, 1, 60, score.depth)) return Usage("bad --depth");
         } else if (a == "--workers") {
@@ -116,6 +118,14 @@ int Extract(int argc, char** argv) {
 
     auto start = std::chrono::steady_clock::now();
     TPositionCollector collector(minPly);
+    for (const std::string& path : excluded) {
+        std::vector<training_data::Record> known;
+        if (!training_data::ReadFile(path, known, error)) {
+            std::fprintf(stderr, "quorl-data: %s\n", error.c_str());
+            return 1;
+        }
+        collector.Exclude(known);
+    }
     for (const std::string& path : games) {
         std::string text;
         if (!ReadTextFile(path.c_str(), text, error)) {
