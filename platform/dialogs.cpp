@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 #include "platform/resources.h"
 #include "platform/services.h"
@@ -160,13 +161,16 @@ QDialog* TDialog::Build(int resourceId, QWidget* parent) {
     // Where it stands, from the top-left corner of its owner's client area (Execute).
     dialog->setProperty("dialogOrigin", QPoint(px(res.x), py(res.y)));
 
+    QLabel* lastLabel = nullptr;  // the static text just before, if the control is one
     for (const TDialogControl& c : res.controls) {
         QWidget* w = nullptr;
+        QLabel* labelBefore = std::exchange(lastLabel, nullptr);
         const QString text = QString::fromStdString(c.text);
         if (c.kind == "static") {
-            auto* label = new QLabel(text, dialog);
-            label->setTextFormat(Qt::PlainText);
-            w = label;
+            auto* stat = new QLabel(text, dialog);
+            stat->setTextFormat(Qt::PlainText);
+            lastLabel = stat;
+            w = stat;
         } else if (c.kind == "icon") {
             auto* label = new QLabel(dialog);
             const QIcon icon = resources::LoadIcon(c.text);
@@ -183,6 +187,10 @@ QDialog* TDialog::Build(int resourceId, QWidget* parent) {
             auto* edit = new QLineEdit(text, dialog);
             edit->setReadOnly(c.Has("readonly"));
             edit->setFrame(c.Has("border"));
+            if (labelBefore != nullptr) {
+                labelBefore->setBuddy(edit);
+                edit->setAccessibleName(labelBefore->text().remove('&').remove(':'));
+            }
             w = edit;
         } else if (c.kind == "etched") {
             auto* line = new QFrame(dialog);
@@ -208,9 +216,17 @@ QDialog* TDialog::Build(int resourceId, QWidget* parent) {
     return dialog;
 }
 
+std::string TDialog::GetItemText(int id) const {
+    const auto found = texts_.find(id);
+    return found == texts_.end() ? std::string() : found->second;
+}
+
 int TDialog::Execute() {
     QDialog* dialog = Build(resourceId_, Owner(parent_));
     if (dialog == nullptr) return -1;
+    for (const auto& [id, text] : texts_)
+        if (auto* edit = dialog->findChild<QLineEdit*>(QString::number(id)))
+            edit->setText(QString::fromStdString(text));
     if (parent_ && parent_->Widget())
         dialog->move(parent_->Widget()->mapToGlobal(dialog->property("dialogOrigin").toPoint()));
     int result = IDCANCEL;
@@ -221,6 +237,10 @@ int TDialog::Execute() {
         // gives Rejected (0).
         result = code == QDialog::Rejected ? IDCANCEL : code;
     }
+    if (result == IDOK)
+        for (auto& [id, text] : texts_)
+            if (auto* edit = dialog->findChild<QLineEdit*>(QString::number(id)))
+                text = edit->text().toStdString();
     delete dialog;
     return result;
 }

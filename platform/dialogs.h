@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,12 +66,20 @@ class TDialog {
     // when it was closed otherwise, -1 when the resource is missing.
     int Execute();
 
-    // Builds the Qt dialog without showing it; nullptr when the resource is missing.
+    // The text of an edit control: set before Execute, which shows it; after an Execute that
+    // ended with IDOK, what the user left there.
+    void SetItemText(int id, const std::string& text) { texts_[id] = text; }
+    std::string GetItemText(int id) const;
+
+    // Builds the Qt dialog without showing it; nullptr when the resource is missing. A static
+    // text just before an edit control labels it: its mnemonic gives the edit the keyboard, and
+    // a screen reader names the edit by it.
     static QDialog* Build(int resourceId, QWidget* parent);
 
   private:
     TWindow* parent_;
     int resourceId_;
+    std::map<int, std::string> texts_;
 };
 
 // A modal list to choose one line from, with OK and Cancel; a double click chooses too.

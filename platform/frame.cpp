@@ -115,6 +115,10 @@ std::string TDecoratedFrame::GetCaption() const {
     return widget_->windowTitle().toStdString();
 }
 
+void TDecoratedFrame::SetCaption(const std::string& caption) {
+    widget_->setWindowTitle(QString::fromStdString(caption));
+}
+
 bool TDecoratedFrame::AssignMenu(const char* name) {
     std::vector<TMenuEntry> bar;
     if (!resources::LoadMenu(name ? name : "", bar)) return false;

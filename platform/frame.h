@@ -50,6 +50,7 @@ class TDecoratedFrame : public TGadgetHost {
     TStatusBar* GetStatusBar() const { return statusBar_.get(); }
     TControlBar* GetControlBar() const { return controlBar_.get(); }
     std::string GetCaption() const;
+    void SetCaption(const std::string& caption);
 
     // Sends a command as a menu item would; false when it was not dispatched (disabled or
     // handled by nobody).
