@@ -369,7 +369,8 @@ TEST_F(AnnotateTest, APictureOfEachGame) {
         // One point per move, the blunder among them marked.
         EXPECT_EQ(Count(svg, "<circle class=\"move"), int(game.moves.size())) << svg;
         EXPECT_EQ(Count(svg, "<circle class=\"move marked\""), game.number == 1 ? 1 : 0) << svg;
-        EXPECT_NE(svg.find(game.number == 1 ? "Smith (Black) - Jones (White), Club"
+        // The players and the occasion as far as the tags tell it.
+        EXPECT_NE(svg.find(game.number == 1 ? "Smith (Black) - Jones (White), Club, round 2<"
                                             : "Black (Black) - White (White)"),
                   std::string::npos)
             << svg;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "record/details.h"
+
 namespace {
 
 // The scores drawn reach five men either way; more, and a win, are drawn at the edge.
@@ -42,10 +44,11 @@ TPicture GamePlot(const TPdnGame& game, const TGameAnalysis& analysis, int width
         return top + plotH / 2 - plotH / 2 * double(s) / PLOT_EDGE;
     };
 
-    // Title: the players, Black first as Black moves first, and the event.
+    // Title: the players, Black first as Black moves first, and the occasion (event, site,
+    // round, date) as far as it is known.
     std::string title = Name(game, "Black") + " (Black) - " + Name(game, "White") + " (White)";
-    const std::string* event = game.Tag("Event");
-    if (event != nullptr && !event->empty() && *event != "?") title += ", " + *event;
+    const std::string occasion = OccasionText(DetailsOfTags(game.tags));
+    if (!occasion.empty()) title += ", " + occasion;
     // Long names are cut so that the title fits (about 8 pixels a letter).
     const size_t room = size_t(std::max(10, width / 9));
     if (title.size() > room) title = title.substr(0, room - 3) + "...";
