@@ -35,6 +35,7 @@ expected=$(
         for s in 16 32 48 128; do echo "./usr/share/icons/hicolor/${s}x$s/apps/$d.png"; done
     done
     echo "./usr/share/mime/packages/quorl.xml"
+    echo "./usr/share/quorl/three-move-openings.pdn"
     echo "./usr/share/quorl/quorl.book"
     for f in copyright changelog.gz README.md.gz readme.txt; do echo "$doc/$f"; done
     for f in "$source"/docs/*.md; do echo "$doc/$(basename "$f").gz"; done
@@ -87,6 +88,9 @@ for f in "$source"/docs/*.md; do
         fail "$doc/$(basename "$f").gz is not the source tree's docs/$(basename "$f")"
 done
 cmp -s "$root/$doc/readme.txt" "$source/readme.txt" || fail "$doc/readme.txt is not the source tree's"
+# New from Opening reads its openings from ../share/quorl beside /usr/games.
+cmp -s "$root/usr/share/quorl/three-move-openings.pdn" "$source/packaging/three-move-openings.pdn" ||
+    fail "usr/share/quorl/three-move-openings.pdn is not the source tree's"
 head -n 1 "$root/$doc/copyright" |
     grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "copyright does not declare Debian's machine-readable format"
