@@ -28,20 +28,6 @@ std::string ProgramFolder() {
     return path;
 }
 
-std::vector<std::string> DataFolders() {
-    std::vector<std::string> folders;
-    const std::string program = ProgramFolder();
-    if (!program.empty()) {
-        folders.push_back(program + "/egdb");
-        folders.push_back(program + "/../share/quorl/egdb");
-    }
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        folders.push_back(std::string(data) + "/quorl/egdb");
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        folders.push_back(std::string(home) + "/.local/share/quorl/egdb");
-    return folders;
-}
-
 // The value of the first `option VALUE` on the command line, taken out of it; empty without one.
 std::string TakeOption(int& argc, char** argv, const char* option) {
     std::string value;
@@ -57,6 +43,29 @@ std::string TakeOption(int& argc, char** argv, const char* option) {
 }
 
 }  // namespace
+
+std::vector<std::string> DataFolders() {
+    std::vector<std::string> folders;
+    const std::string program = ProgramFolder();
+    if (!program.empty()) {
+        folders.push_back(program);
+        folders.push_back(program + "/../share/quorl");
+    }
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        folders.push_back(std::string(data) + "/quorl");
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        folders.push_back(std::string(home) + "/.local/share/quorl");
+    return folders;
+}
+
+std::string FindDataFile(const std::string& name) {
+    for (const std::string& folder : DataFolders()) {
+        const std::string path = folder + "/" + name;
+        struct stat info;
+        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
+    }
+    return "";
+}
 
 std::vector<std::string> OpenEndgameDatabases(int& argc, char** argv, const std::string& kept) {
     std::string named = TakeOption(argc, argv, "--egdb");
@@ -77,7 +86,8 @@ std::vector<std::string> OpenEndgameDatabases(int& argc, char** argv, const std:
     if (!named.empty()) {
         EgdbInstall(named, problems);
     } else {
-        for (const std::string& folder : DataFolders()) {
+        for (const std::string& data : DataFolders()) {
+            const std::string folder = data + "/egdb";
             if (!IsFolder(folder)) continue;
             if (EgdbInstall(folder, problems) > 0) break;
         }

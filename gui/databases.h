@@ -9,6 +9,13 @@
 // ../share/quorl/egdb from it, or in the user's data directory), or named on the command line
 // with --egdb DIR. Without them the program plays as before.
 
+// The folders quorl's data is looked for in, in this order: the program's own, ../share/quorl
+// from it, and quorl/ in the user's data directory ($XDG_DATA_HOME, else ~/.local/share). The
+// databases are in egdb/ under one of them.
+std::vector<std::string> DataFolders();
+// The first regular file of that name in them; empty when there is none.
+std::string FindDataFile(const std::string& name);
+
 // Takes "--egdb DIR" out of the arguments, opens that folder or else the first data folder
 // that holds databases, and hands them to the search. Returns the problems met (each a
 // short line); an empty list when all is well or nothing was found.
