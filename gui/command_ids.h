@@ -32,6 +32,7 @@ enum {
     CM_OPTIONSLEVEL5 = 258,
     CM_OPTIONSLEVEL6 = 259,
     CM_OPTIONSLEVEL7 = 260,
+    CM_OPTIONSSTRONGENGINE = 261,
     CM_ABOUT = 301,
     // View popup: panels and aids beside the board. 700-719 the move list and the board
     // aids, 720-739 the end of a game and the settings, 740-759 details, openings and analysis.

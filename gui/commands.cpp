@@ -184,6 +184,10 @@ void TQuorlWindow::CmOptionsSound() {
     GameControl.ToggleSound();
 }
 
+void TQuorlWindow::CmOptionsStrongEngine() {
+    GameControl.ToggleStrongEngine();
+}
+
 // Help popup.
 
 void TQuorlWindow::CmAbout() {
@@ -282,4 +286,10 @@ void TQuorlWindow::CeOptionsLevel7(TCommandEnabler& ce) {
 void TQuorlWindow::CeOptionsSound(TCommandEnabler& ce) {
     ce.Enable(true);
     ce.SetCheck(GameStatus.SoundOn ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+}
+
+// The engine is the search's while it thinks.
+void TQuorlWindow::CeOptionsStrongEngine(TCommandEnabler& ce) {
+    ce.Enable(!GameStatus.Thinking);
+    ce.SetCheck(GameStatus.StrongEngine ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
 }

@@ -16,7 +16,6 @@
 #include "core/position.h"
 #include "core/printable.h"
 #include "core/safefile.h"
-#include "engine/hashtable.h"
 #include "engine/metrics.h"
 #include "engine/searcher.h"
 #include "record/game.h"
@@ -95,7 +94,7 @@ void TGameControl::NewGame() {
     ListMovable();
     view_->ShowBoard();
     view_->ShowText("clearing hash table...");
-    if (HashTable) HashTable->Flush();
+    ClearTables();
     view_->ShowText("new game");
 }
 
@@ -388,6 +387,16 @@ void TGameControl::ToggleSound() {
     view_->ShowText(Status.SoundOn ? "sound enabled" : "sound disabled");
 }
 
+void TGameControl::ToggleStrongEngine() {
+    if (Status.Thinking) return;
+    if (!Status.StrongEngine && !PrepareEngine(TEngineKind::Strong)) {
+        view_->ShowText("not enough memory for the strong engine");
+        return;
+    }
+    Status.StrongEngine = !Status.StrongEngine;
+    view_->ShowText(Status.StrongEngine ? "strong engine" : "classic engine");
+}
+
 void TGameControl::InvertBoard() {
     Status.InvertBoard = !Status.InvertBoard;
     view_->ShowBoard();
@@ -467,15 +476,30 @@ bool TGameControl::ComputerCanMove() {
 }
 
 void TGameControl::SearchComputerMove(int timeLimit, int* move) {
-    TSearcher.timeLimit = timeLimit;
+    TSearchRequest request;
+    request.engine = Status.StrongEngine ? TEngineKind::Strong : TEngineKind::Classic;
     // The search makes and takes back its moves on a copy, never on the board shown.
-    int board[BOARD_SIZE];
-    CopyBoard(board, Status.Board);
-    TSearcher.GetComputerMoveHash(board, Status.Turn, move);
+    request.position.Set(Status.Board, Status.Turn);
+    request.limits.levelTime = timeLimit;
+    // The record is the window's, which changes none of it while the computer thinks.
+    std::vector<const int*> played;
+    if (request.engine == TEngineKind::Strong) {
+        const GameNode* node = Record.head->next;
+        for (int i = 0; i < Record.position && node != nullptr; i++, node = node->next)
+            played.push_back(node->move);
+        request.history = {Record.initialBoard, Record.initialSide, played.data(),
+                           int(played.size())};
+    }
+    // Should the strong engine fail after all, the levels' own engine moves.
+    if (!RunSearch(request, searched_) && request.engine == TEngineKind::Strong) {
+        request.engine = TEngineKind::Classic;
+        RunSearch(request, searched_);
+    }
+    CopyMove(move, searched_.move);
     // For the answer to a draw offered after the move.
     CopyBoard(lastSearch_.board, Status.Board);
     lastSearch_.turn = Status.Turn;
-    lastSearch_.score = TSearcher.resultScore;
+    lastSearch_.score = searched_.score;
     lastSearch_.made = true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "engine/search.h"
 #include "gui/game_end.h"
 #include "gui/game_status.h"
 #include "record/pdn.h"
@@ -110,6 +111,9 @@ class TGameControl {
 
     void SetLevel(int level);  // 0 to LEVEL_COUNT - 1
     void ToggleSound();
+    // The strong engine or the levels' own for the computer's moves; not while thinking. The
+    // strong engine's table is had first: when it cannot be, the levels' engine stays.
+    void ToggleStrongEngine();
     void InvertBoard();
 
     // The human's move, for the mouse now and for the keyboard later. IsMovable tells the
@@ -127,9 +131,12 @@ class TGameControl {
     // the side to move (the winner is shown when it fails); SearchComputerMove searches a
     // copy of the position for timeLimit seconds; PlayComputerMove shows, applies and records
     // the move and tells whether auto play goes on; EndComputerMoves leaves normal play with
-    // the side to move movable by hand.
+    // the side to move movable by hand. The search is the strong engine's when StrongEngine
+    // says so, with the game's moves before the position for its repetitions; SearchResult
+    // holds its move, score and report until the next search.
     bool ComputerCanMove();
     void SearchComputerMove(int timeLimit, int* move);
+    const TSearchResult& SearchResult() const { return searched_; }
     bool PlayComputerMove(const int* move);
     void EndComputerMoves();
 
@@ -163,6 +170,9 @@ class TGameControl {
 
     TGameView noView_;
     TGameView* view_ = &noView_;
+
+    // Here rather than on the thinking thread's stack: it holds a whole line of moves.
+    TSearchResult searched_;
 
     // Written by the thinking thread too, read by the enablers.
     std::atomic<TEnding> ending_{TEnding::None};

@@ -17,6 +17,7 @@ Status_Of_The_Game::Status_Of_The_Game()
     SoundOn = true;
     SetupMode = false;
     SetupPiece = BMAN;
+    StrongEngine = false;
 }
 
 void Status_Of_The_Game::SetPossibleStart() {

@@ -42,6 +42,8 @@ class Status_Of_The_Game {
     bool InvertBoard;
     std::atomic<int> MouseCursor;
     std::atomic<bool> SoundOn;
+    // The strong engine plays the computer's moves instead of the levels' own; off to start.
+    std::atomic<bool> StrongEngine;
     bool SetupMode;
     int SetupPiece;
 };

@@ -53,6 +53,8 @@ const TResponseEntry<TQuorlWindow> Responses[] = {
     {CM_OPTIONSLEVEL6, &TQuorlWindow::CmOptionsLevel6, &TQuorlWindow::CeOptionsLevel6},
     {CM_OPTIONSLEVEL7, &TQuorlWindow::CmOptionsLevel7, &TQuorlWindow::CeOptionsLevel7},
     {CM_OPTIONSSOUND, &TQuorlWindow::CmOptionsSound, &TQuorlWindow::CeOptionsSound},
+    {CM_OPTIONSSTRONGENGINE, &TQuorlWindow::CmOptionsStrongEngine,
+     &TQuorlWindow::CeOptionsStrongEngine},
     {CM_ABOUT, &TQuorlWindow::CmAbout, nullptr},
     {CM_GAMERESIGN, &TQuorlWindow::CmGameResign, &TQuorlWindow::CeGameResignOrOfferDraw},
     {CM_GAMEOFFERDRAW, &TQuorlWindow::CmGameOfferDraw, &TQuorlWindow::CeGameResignOrOfferDraw},

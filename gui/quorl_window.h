@@ -92,6 +92,7 @@ class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
     void CmOptionsLevel6();
     void CmOptionsLevel7();
     void CmOptionsSound();
+    void CmOptionsStrongEngine();
     void CmAbout();
     void CmGameResign();
     void CmGameOfferDraw();
@@ -118,6 +119,7 @@ class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
     void CeOptionsLevel6(TCommandEnabler& ce);
     void CeOptionsLevel7(TCommandEnabler& ce);
     void CeOptionsSound(TCommandEnabler& ce);
+    void CeOptionsStrongEngine(TCommandEnabler& ce);
     void CeGameResignOrOfferDraw(TCommandEnabler& ce);
 
     // The game file named in FileData; SaveFile is false when nothing was written.

@@ -9,7 +9,6 @@
 #include <functional>
 #include <thread>
 
-#include "engine/searcher.h"
 #include "gui/databases.h"
 #include "gui/game_control.h"
 #include "gui/game_status.h"
@@ -77,10 +76,9 @@ void* thread_code(void*) {
         GameStatus.MouseCursor = 0;
         GameControl.View().ShowThinking();
         GameControl.SearchComputerMove(GameStatus.LevelTime, move);
-        std::snprintf(text, sizeof text, "Played %s%s", TSearcher.moveInfoStr,
-                      ScoreFromDatabases(GameStatus.Board, GameStatus.Turn, TSearcher.moveInfoStr)
-                          ? " (db)"
-                          : "");
+        const char* report = GameControl.SearchResult().report;
+        std::snprintf(text, sizeof text, "Played %s%s", report,
+                      ScoreFromDatabases(GameStatus.Board, GameStatus.Turn, report) ? " (db)" : "");
         GameControl.View().ShowText(text);
         if (GameStatus.SoundOn) mailbox::Post([] { MessageBeep(MB_ICONASTERISK); });
         if (!GameControl.PlayComputerMove(move)) break;

@@ -12,11 +12,12 @@
 // while it thinks are atomic. The window's thread waits for the thread only in
 // WaitForThinkingThread, which keeps serving the mailbox meanwhile.
 
-// Stack of the thread. The deepest search (Infinite, the 47-ply iteration, the plain search
-// below it) uses about 21 KB in the optimised build and about 34 KB with AddressSanitizer;
-// under ThreadSanitizer its runtime takes about 800 KB of a thread's stack by itself
-// (bench/gui/thinking_stack measures it). 1 MiB is enough for all of them.
-const std::size_t THINKING_STACK_SIZE = 1 << 20;
+// Stack of the thread. The classic's deepest search (Infinite, the 47-ply iteration, the plain
+// search below it) uses about 21 KB in the optimised build and about 34 KB with
+// AddressSanitizer (bench/gui/thinking_stack measures it); the strong engine's, about 3 KB a
+// ply in the optimised build, up to 128 plies. Under ThreadSanitizer its runtime takes about
+// 800 KB of a thread's stack by itself. 8 MiB, a thread's usual stack, leaves room for all.
+const std::size_t THINKING_STACK_SIZE = 8 << 20;
 
 // Starts the computer's move for Turn in a new thread and returns at once; nothing while
 // Thinking. Thinking is set before the thread runs, so that from here on the window refuses

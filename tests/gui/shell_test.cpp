@@ -124,7 +124,22 @@ TEST_F(QuorlTest, MenuBarHoldsEveryPopupItemAndSeparatorOfTheCommandTable) {
     EXPECT_EQ(view->text().toStdString(), "&View");
     EXPECT_NE(view->menu(), nullptr);
     bar.removeAt(bar.size() - 2);
-    ExpectItems(bar, kMenuBar, "menu bar");
+    // Options ends with the choice of the engine; the rest of it is the table's.
+    const qsizetype options = 4;
+    ASSERT_GT(bar.size(), options);
+    EXPECT_EQ(bar[options]->data().toInt(), IDM_OPTIONS);
+    EXPECT_EQ(bar[options]->text().toStdString(), "&Options");
+    ASSERT_NE(bar[options]->menu(), nullptr);
+    QList<QAction*> optionItems = bar[options]->menu()->actions();
+    ASSERT_FALSE(optionItems.isEmpty());
+    EXPECT_EQ(optionItems.back()->data().toInt(), CM_OPTIONSSTRONGENGINE);
+    EXPECT_EQ(optionItems.back()->text().toStdString(), "S&trong engine");
+    optionItems.removeLast();
+    ExpectItems(optionItems, kMenuBar[options].items, "menu bar item 4 &Options");
+    bar.removeAt(options);
+    std::vector<Item> others = kMenuBar;
+    others.erase(others.begin() + options);
+    ExpectItems(bar, others, "menu bar");
 }
 
 TEST_F(QuorlTest, AcceleratorsAreTheVirtualKeysOfTheCommandTable) {
