@@ -189,6 +189,44 @@ TEST_F(AnnotateTest, TheBlunderIsMarkedWithTheWinningMoveAndNothingOfTheInputIsL
         EXPECT_EQ(study.written[i], in[0].written[i]) << i;
 }
 
+// The strong engine, which annotate uses unless told otherwise, finds the same blunder and
+// says which engine searched; --engine among annotate's own words chooses too.
+TEST_F(AnnotateTest, EitherEngineAnnotatesAndTheSummaryNamesIt) {
+    WriteFile("in.pdn", STUDY);
+    const struct {
+        const char* before;             // --engine before annotate
+        std::vector<std::string> more;  // annotate's own words
+        const char* named;
+    } cases[] = {
+        {"strong", {}, "depth 11, strong engine."},
+        {"classic", {"--engine", "strong"}, "depth 11, strong engine."},
+        {"strong", {"--engine", "classic"}, "depth 11, classic engine."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        engineName = c.before;
+        std::vector<std::string> args{Path("in.pdn"), "--depth", "11"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const TRun run = Annotate(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<TPdnGame> out = Games(run.out);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].written[0], "15-19??");
+        EXPECT_NE(out[0].notes[1][0].find("best 15-18 win in 3: 15-18 26-22 18x25"),
+                  std::string::npos)
+            << out[0].notes[1][0];
+        EXPECT_NE(Notes(out[0].notes[0]).find(c.named), std::string::npos)
+            << Notes(out[0].notes[0]);
+    }
+    engineName = "strong";
+    const TRun wrong = Annotate({Path("in.pdn"), "--engine", "fast"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("--engine needs classic or strong"), std::string::npos) << wrong.err;
+    // The strong engine takes deeper searches than the classic.
+    EXPECT_EQ(Annotate({Path("in.pdn"), "--depth", "60"}).status, 0);
+    EXPECT_EQ(Annotate({Path("in.pdn"), "--depth", "101"}).status, 2);
+}
+
 TEST_F(AnnotateTest, TheThresholdsOfTheMarksCanBeSet) {
     // The blunder loses 15-18's win (drawn as 1000) for about two men.
     WriteFile("in.pdn", STUDY);
