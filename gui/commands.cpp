@@ -115,6 +115,9 @@ void TQuorlWindow::CmMovesAutoPlay() {
 
 void TQuorlWindow::CmBoardInvertBoard() {
     GameControl.InvertBoard();
+    // The cells move under a screen reader's fingers: it is told how the board stands now.
+    Announce(GameStatus.InvertBoard ? "board inverted, black at the top, 1 at the top left"
+                                    : "board upright, black at the bottom, 1 at the bottom right");
 }
 
 void TQuorlWindow::CmBoardSetup() {

@@ -18,6 +18,7 @@
 #include "core/safefile.h"
 #include "engine/metrics.h"
 #include "engine/searcher.h"
+#include "gui/move_history.h"
 #include "record/game.h"
 #include "record/gamefile.h"
 #include "record/pdn.h"
@@ -96,6 +97,7 @@ void TGameControl::NewGame() {
     view_->ShowText("clearing hash table...");
     ClearTables();
     view_->ShowText("new game");
+    view_->ShowRecord();
 }
 
 namespace {
@@ -199,6 +201,7 @@ bool TGameControl::OpenFile(const std::string& name) {
     JudgeEnding(false);
     ListMovable();
     view_->ShowBoard();
+    view_->ShowRecord();
     return bool(in);
 }
 
@@ -261,9 +264,15 @@ void TGameControl::JumpTo(int target, const char* text) {
     Record.GoTo(target, Status.Board, &side);
     Status.Turn = side;
     view_->ShowChangedSquares(old);
+    view_->ShowRecord();
     JudgeEnding(false);
     ListMovable();
     if (text != nullptr) view_->ShowText(text);
+}
+
+void TGameControl::GoToMove(int ply) {
+    if (Status.Thinking || ply == Record.position || ply < 0 || ply > Record.moveCount) return;
+    JumpTo(ply, PositionText(Record, ply).c_str());
 }
 
 void TGameControl::Undo() {
@@ -295,6 +304,7 @@ void TGameControl::LeaveSetupMode() {
     agreed_ = TEnding::None;
     lastSearch_.made = false;
     JudgeEnding(false);
+    view_->ShowRecord();
 }
 
 void TGameControl::SetPlayMode(int mode) {
@@ -338,6 +348,7 @@ void TGameControl::ToggleSetupMode() {
     if (!Status.SetupMode) ListMovable();
     Changed = false;
     Untitled = true;
+    view_->ShowRecord();
 }
 
 void TGameControl::SetupStartingPosition() {
@@ -346,6 +357,7 @@ void TGameControl::SetupStartingPosition() {
     Status.Turn = BLACK;
     Record.InitGame(Status.Board, BLACK);
     view_->ShowBoard();
+    view_->ShowRecord();
 }
 
 void TGameControl::ClearBoard() {
@@ -354,6 +366,7 @@ void TGameControl::ClearBoard() {
         if (IsPiece(Status.Board[s])) Status.Board[s] = EMPTY;
     Record.InitGame(Status.Board, Status.Turn);
     view_->ShowBoard();
+    view_->ShowRecord();
 }
 
 void TGameControl::SetSideToMove(TPlayer side) {
@@ -449,6 +462,7 @@ bool TGameControl::PlayHumanMove(const int* listed) {
     agreed_ = TEnding::None;
     Status.Turn = Other(Status.Turn);
     Changed = true;
+    view_->ShowRecord();
     // A drawn game goes no further: the computer does not answer.
     if (JudgeEnding(true))
         ListMovable();
@@ -512,6 +526,7 @@ bool TGameControl::PlayComputerMove(const int* played) {
         Changed = true;
         Record.AddMove(move);
         agreed_ = TEnding::None;
+        view_->ShowRecord();
     });
     Status.Turn = Other(Status.Turn);
     if (!ComputerCanMove()) return false;

@@ -30,6 +30,9 @@ class TGameView {
     virtual void ShowMove(const int* /*move*/) {}
     // The move shown is on Board now.
     virtual void ShowMovePlayed() {}
+    // The record's moves, or the place in them, changed: a move, a jump, a game begun,
+    // opened or set up. On the window's thread.
+    virtual void ShowRecord() {}
     // A file that cannot be opened or written ("File Error").
     virtual void ShowFileError(const char*) {}
     // A PDN file that cannot be read, and why.
@@ -79,6 +82,8 @@ class TGameControl {
     void RedoAll();
     bool CanUndo() const;
     bool CanRedo() const;
+    // The jump to the position after the first ply moves, as Undo and Redo go.
+    void GoToMove(int ply);
 
     // NormalPlay, TwoPlayer or AutoPlay (which starts the computer); setup mode ends.
     void SetPlayMode(int mode);
@@ -147,6 +152,9 @@ class TGameControl {
     bool Untitled = true;
     // The last OpenFile found several games and the view chose none.
     bool NoneChosen = false;
+    // The game as read from a PDN file, with its comments and marks; nullptr when the game
+    // is not from one.
+    const TPdnGame* GameRead() const { return collection_.empty() ? nullptr : &collection_[game_]; }
 
   private:
     void JumpTo(int target, const char* text);

@@ -4,6 +4,8 @@
 
 #include "core/board.h"
 #include "core/move.h"
+#include "core/notation.h"
+#include "gui/board_aids.h"
 #include "gui/game_status.h"
 
 namespace {
@@ -54,6 +56,8 @@ TGraphics::TGraphics()
       WhiteSideColor(RGB(128, 128, 128)),
       CursorColor(RGB(255, 255, 0)),
       LiftedColor(RGB(255, 255, 255)),
+      NumberColor(RGB(255, 255, 255)),
+      MarkColor(RGB(255, 160, 0)),
       SquareX{},
       SquareY{} {}
 
@@ -97,9 +101,12 @@ void TGraphics::DrawBoard(TDC& dc) {
         if (Playable(s))
             dc.FillRect(TRect(SquareX[s], SquareY[s], SquareX[s] + S, SquareY[s] + S), dark);
     dc.RestorePen();
+    for (int s : {MarkedFrom, MarkedTo}) DrawMarks(dc, s);
 
     for (int s = 10; s <= 44; s++)
         if (GameStatus.Board[s] < EMPTY) DrawPiece(s, dc, GameStatus.Board[s]);
+    if (ShowNumbers)
+        for (int s = 10; s <= 44; s++) DrawNumber(dc, s);
 }
 
 void TGraphics::EraseSquare(TDC& dc, int square) {
@@ -107,6 +114,19 @@ void TGraphics::EraseSquare(TDC& dc, int square) {
     const int S = SquareSize;
     dc.FillRect(TRect(SquareX[square], SquareY[square], SquareX[square] + S, SquareY[square] + S),
                 TBrush(DarkSquareColor));
+    DrawMarks(dc, square);
+    DrawNumber(dc, square);
+}
+
+void TGraphics::DrawMarks(TDC& dc, int square) {
+    if (square == 0 || (square != MarkedFrom && square != MarkedTo) || !Playable(square)) return;
+    DrawCornerMarks(dc, SquareX[square], SquareY[square], SquareSize, FrameWidth(), MarkColor);
+}
+
+void TGraphics::DrawNumber(TDC& dc, int square) {
+    if (!ShowNumbers || !Playable(square)) return;
+    DrawSquareNumber(dc, SquareX[square], SquareY[square], SquareSize, FrameWidth(),
+                     PublicSquare(square), NumberColor);
 }
 
 void TGraphics::DrawPiece(int square, TDC& dc, int piece) {
@@ -144,6 +164,7 @@ void TGraphics::DrawPiece(int square, TDC& dc, int piece) {
     band(M, B1);
     if (king) band(B1, B1 + H / 2);
     dc.RestoreBrush();
+    DrawNumber(dc, square);
 }
 
 int TGraphics::FrameWidth() const {

@@ -21,6 +21,13 @@ class TGraphics {
     // Both edges included, so a point on a shared corner lies on both squares.
     bool IsInZone(TPoint point, int square);
 
+    // The aids, off when the drawing object is made: the squares' numbers over every square
+    // and piece, and corner marks under the pieces of the two squares given (0: none).
+    // EraseSquare, DrawPiece and DrawBoard draw them.
+    bool ShowNumbers = false;
+    int MarkedFrom = 0;
+    int MarkedTo = 0;
+
     int OriginX;
     int OriginY;
     int SquareSize;
@@ -31,8 +38,14 @@ class TGraphics {
     TColor WhiteSideColor;
     TColor CursorColor;
     TColor LiftedColor;
+    TColor NumberColor;
+    TColor MarkColor;
     int SquareX[45];
     int SquareY[45];
+
+  private:
+    void DrawMarks(TDC& dc, int square);
+    void DrawNumber(TDC& dc, int square);
 };
 
 // Board column (0 left .. 7 right) and row (0 top .. 7 bottom) of a playable square on the

@@ -11,6 +11,7 @@
 #include "gui/game_control.h"
 #include "gui/game_status.h"
 #include "gui/graphics.h"
+#include "gui/move_history.h"
 #include "gui/quorl_window.h"
 #include "platform/system.h"
 #include "record/game.h"
@@ -221,9 +222,41 @@ void TQuorlWindow::ReadKey(unsigned ch) {
             Announce(MovesText(list));
             break;
         }
+        case 'h':
+        case 'H':
+            Announce(HistoryText(GameRecord));
+            break;
+        case 'g':
+        case 'G':
+            GoToTypedSquare();
+            break;
         default:
             break;
     }
+}
+
+void TQuorlWindow::GoToTypedSquare() {
+    const std::string typed = TypedMove;
+    TypedMove.clear();
+    int number = 0;
+    for (char c : typed) {
+        if (c < '0' || c > '9' || number > 32) {
+            number = -1;
+            break;
+        }
+        number = number * 10 + (c - '0');
+    }
+    const int s = number > 0 ? InternalSquare(number) : 0;
+    if (s == 0) {
+        const std::string why =
+            typed.empty() ? "type a square's number, then G" : "not a square: " + typed;
+        ShowText(why.c_str());
+        Announce(why);
+        return;
+    }
+    ShowText("");
+    MoveKeyCursor(s);
+    // The cell takes the focus, and a screen reader names it.
 }
 
 void TQuorlWindow::BoardShown() {

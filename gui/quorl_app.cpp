@@ -10,6 +10,7 @@
 #include "gui/thinking.h"
 #include "platform/frame.h"
 #include "platform/gadgets.h"
+#include "platform/panels.h"
 
 namespace {
 
@@ -70,6 +71,10 @@ void TQuorlApp::InitMainWindow() {
 
     StatusBar = new TStatusBar(frame, TGadget::Recessed);
     frame->Insert(*StatusBar, TDecoratedFrame::Bottom);
+
+    auto* moves = new TListPanel(frame, "Moves");
+    frame->Insert(*moves);
+    client->AttachMoveList(moves);
 
     frame->SetAcceleratorTable("COMMANDS");
     // An earlier run's settings, before the frame is first shown.

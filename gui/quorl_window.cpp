@@ -56,6 +56,9 @@ const TResponseEntry<TQuorlWindow> Responses[] = {
     {CM_OPTIONSSTRONGENGINE, &TQuorlWindow::CmOptionsStrongEngine,
      &TQuorlWindow::CeOptionsStrongEngine},
     {CM_ABOUT, &TQuorlWindow::CmAbout, nullptr},
+    {CM_VIEWMOVELIST, &TQuorlWindow::CmViewMoveList, &TQuorlWindow::CeViewMoveList},
+    {CM_VIEWSQUARENUMBERS, &TQuorlWindow::CmViewSquareNumbers, &TQuorlWindow::CeViewSquareNumbers},
+    {CM_VIEWLASTMOVE, &TQuorlWindow::CmViewLastMove, &TQuorlWindow::CeViewLastMove},
     {CM_GAMERESIGN, &TQuorlWindow::CmGameResign, &TQuorlWindow::CeGameResignOrOfferDraw},
     {CM_GAMEOFFERDRAW, &TQuorlWindow::CmGameOfferDraw, &TQuorlWindow::CeGameResignOrOfferDraw},
 };
@@ -79,6 +82,9 @@ TQuorlWindow::TQuorlWindow(TWindow* parent)
     TMoveGenerator.InitBoard(GameStatus.Board);
     GameRecord.InitGame(GameStatus.Board, BLACK);
     AttachAccessibleBoard(*this);
+    // The board's aids as a fresh start has them: no numbers, no move to mark yet.
+    Driver.ShowNumbers = false;
+    Driver.MarkedFrom = Driver.MarkedTo = 0;
 }
 
 TQuorlWindow::~TQuorlWindow() {
@@ -144,6 +150,11 @@ void TQuorlWindow::ShowText(const char* text) {
     // A draw, a resignation or a declined offer.
     if (const std::string spoken = EndingSpoken(text); !spoken.empty()) {
         Announce(spoken);
+        return;
+    }
+    // A jump from the move list: where it went and who is to move.
+    if (std::strncmp(text, "position ", 9) == 0) {
+        Announce(std::string(text) + "; " + SideName(GameStatus.Turn) + " to move");
         return;
     }
     for (const char* jump : {"undo", "redo", "new game", "game loaded"})

@@ -8,6 +8,8 @@
 #include "platform/dialogs.h"
 #include "platform/window.h"
 
+class TListPanel;
+
 // The board window: fills the frame's client area, draws the board and answers every
 // command of the menu, the accelerators and the toolbar. The game itself is GameControl's:
 // the handlers translate events into its calls, and the window shows what it is told.
@@ -51,6 +53,7 @@ class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
     void ShowChangedSquares(const int* oldBoard) override;
     void ShowMove(const int* move) override;
     void ShowMovePlayed() override;
+    void ShowRecord() override;
     void ShowFileError(const char* text) override;
     void ShowNotice(const char* text) override;
     int ChooseGame(const std::vector<std::string>& games) override;
@@ -94,6 +97,9 @@ class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
     void CmOptionsSound();
     void CmOptionsStrongEngine();
     void CmAbout();
+    void CmViewMoveList();
+    void CmViewSquareNumbers();
+    void CmViewLastMove();
     void CmGameResign();
     void CmGameOfferDraw();
 
@@ -119,6 +125,17 @@ class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
     void CeOptionsLevel6(TCommandEnabler& ce);
     void CeOptionsLevel7(TCommandEnabler& ce);
     void CeOptionsSound(TCommandEnabler& ce);
+    void CeViewMoveList(TCommandEnabler& ce);
+    void CeViewSquareNumbers(TCommandEnabler& ce);
+    void CeViewLastMove(TCommandEnabler& ce);
+
+    // The move list beside the board, given by the frame's maker; nullptr without one.
+    void AttachMoveList(TListPanel* panel);
+    TListPanel* MoveList = nullptr;
+    // The list's choice: the position after the first ply moves, as Undo and Redo go there.
+    void GoToMove(int ply);
+    // The squares of the move that led to the position shown are marked.
+    bool ShowLastMove = true;
     void CeOptionsStrongEngine(TCommandEnabler& ce);
     void CeGameResignOrOfferDraw(TCommandEnabler& ce);
 
@@ -151,6 +168,10 @@ class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
     void PressSquare(bool shift);
     void PlayTypedMove();
     void ReadKey(unsigned ch);
+    // The cursor to the square whose number was typed.
+    void GoToTypedSquare();
+    // The marks follow the record's place and the toggle.
+    void MarkLastMove();
     // The frames of the cursor and the lifted piece over what is drawn.
     void DrawKeyFrames(TDC& dc);
     // After every change of the board: a lifted piece is put back, the cells say what is on

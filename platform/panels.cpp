@@ -135,6 +135,10 @@ void TPanel::Show(bool shown) {
     if (dock_) dock_->setVisible(shown);
 }
 
+QDockWidget* TPanel::Widget() const {
+    return dock_;
+}
+
 bool TPanel::IsShown() const {
     return dock_ && !dock_->isHidden();
 }
@@ -207,6 +211,10 @@ void TListPanel::Mark(int index) {
 
 int TListPanel::Current() const {
     return list_->currentIndex().isValid() ? list_->currentIndex().row() : -1;
+}
+
+bool TListPanel::HasFocus() const {
+    return list_->hasFocus();
 }
 
 void TListPanel::Choose(int index) {

@@ -24,7 +24,7 @@ class TPanel {
     void Show(bool shown);
     bool IsShown() const;
     std::string GetTitle() const;
-    QDockWidget* Widget() const { return dock_; }
+    QDockWidget* Widget() const;
 
   protected:
     // The panel's inside; the panel owns it.
@@ -61,6 +61,8 @@ class TListPanel : public TPanel {
     int Marked() const { return marked_; }
     // The item the keyboard is on, -1 when none.
     int Current() const;
+    // The list has the keyboard.
+    bool HasFocus() const;
     QListWidget* List() const;
 
     // Called with the item chosen.

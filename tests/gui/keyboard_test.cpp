@@ -48,7 +48,8 @@ TEST_F(KeyboardTest, NoKeyOfTheBoardIsAnAcceleratorOfTheCommands) {
     const int keys[] = {Qt::Key_Left,      Qt::Key_Right, Qt::Key_Up,    Qt::Key_Down,
                         Qt::Key_Return,    Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape,
                         Qt::Key_Backspace, Qt::Key_Minus, Qt::Key_X,     Qt::Key_P,
-                        Qt::Key_T,         Qt::Key_M,     Qt::Key_0,     Qt::Key_9};
+                        Qt::Key_T,         Qt::Key_M,     Qt::Key_0,     Qt::Key_9,
+                        Qt::Key_H,         Qt::Key_G};
     for (const TAccelerator& a : Frame().GetAccelerators())
         for (int key : keys)
             // Only Shift is held with these keys.
