@@ -159,7 +159,7 @@ def main(argv=None):
     parser.add_argument("--epochs", type=int, default=20)
     parser.add_argument("--max-steps", type=int, default=0, help="stop after this many steps")
     parser.add_argument("--batch", type=int, default=8192)
-    parser.add_argument("--lr", type=float, default=2e-3)
+    parser.add_argument("--lr", type=float, default=5e-3)
     parser.add_argument("--lambda", dest="lam", type=float, default=0.7,
                         help="weight of the search score against the result")
     parser.add_argument("--scale", type=float, help="K of sigmoid(score / K); fitted if absent")
