@@ -1,5 +1,6 @@
 #include "platform/text_panel.h"
 
+#include <QDockWidget>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
