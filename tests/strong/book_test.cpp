@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "core_positions.h"
 #include "strong/bitmovegen.h"
 #include "strong/bitmovetext.h"
 #include "strong/bookbuilder.h"
 #include "strong/bookplace.h"
 #include "strong/search.h"
+#include "tests/strong/core_positions.h"
 
 namespace strong {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine_process.h"
 #include "strong/bitmovegen.h"
 #include "strong/bitmovetext.h"
 #include "strong/book.h"
+#include "tests/tools/engine_process.h"
 
 namespace {
 
