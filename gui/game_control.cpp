@@ -206,17 +206,30 @@ bool TGameControl::OpenFile(const std::string& name) {
 }
 
 void TGameControl::WriteRecordPdn(std::ostream& out) const {
+    // How the rules or the players ended the game stands in place of the result read or given.
+    const TEnding ending = RecordEnding();
     if (collection_.empty()) {
-        WritePdn(Record, out);
+        WritePdn(Record, out, WithEnding({}, ending));
         return;
     }
     const TPdnGame& read = collection_[game_];
     if (SameGame(Record, read)) {
-        out << read.text << '\n';
+        const std::vector<TPdnTag> tags = WithEnding(read.tags, ending);
+        auto same = [](const TPdnTag& a, const TPdnTag& b) {
+            return a.name == b.name && a.value == b.value;
+        };
+        if (std::equal(tags.begin(), tags.end(), read.tags.begin(), read.tags.end(), same)) {
+            out << read.text << '\n';
+            return;
+        }
+        // Ended since it was read: the moves keep their comments and marks.
+        TPdnGame ended = read;
+        ended.tags = tags;
+        WritePdnGame(ended, out);
         return;
     }
     // Other moves than those read: how the game read ended may no longer hold.
-    WritePdn(Record, out, TagsForOtherMoves(read.tags));
+    WritePdn(Record, out, WithEnding(TagsForOtherMoves(read.tags), ending));
 }
 
 bool TGameControl::SaveFile(const std::string& name) {

@@ -101,6 +101,9 @@ class TGameControl {
     // For the side to move, while the game goes on and no search runs.
     bool CanResignOrOfferDraw() const;
     void Resign();
+    // The record was begun anew from elsewhere (the window as it is built): no end and no
+    // search of it are known.
+    void ForgetEnding();
     // In two-player mode the other player answers (the view's AskDraw), else the computer;
     // true when the draw was accepted.
     bool OfferDraw();

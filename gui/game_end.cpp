@@ -2,6 +2,7 @@
 // game control's part in it.
 #include "gui/game_end.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -71,6 +72,17 @@ std::vector<TPdnTag> EndingTags(TEnding ending) {
     return {};
 }
 
+std::vector<TPdnTag> WithEnding(std::vector<TPdnTag> tags, TEnding ending) {
+    for (const TPdnTag& told : EndingTags(ending)) {
+        auto same = [&told](const TPdnTag& t) { return t.name == told.name; };
+        if (auto at = std::find_if(tags.begin(), tags.end(), same); at != tags.end())
+            at->value = told.value;
+        else
+            tags.push_back(told);
+    }
+    return tags;
+}
+
 bool DatabasesDraw(const int* board, TPlayer turn) {
     if (EgdbPieces() == 0) return false;
     for (int s = 10; s <= 44; s++)
@@ -128,6 +140,12 @@ bool TGameControl::JudgeEnding(bool tell) {
     ending_ = ending;
     if (tell && ending != TEnding::None) view_->ShowText(EndingStatus(ending));
     return ending != TEnding::None;
+}
+
+void TGameControl::ForgetEnding() {
+    agreed_ = TEnding::None;
+    ending_ = TEnding::None;
+    lastSearch_.made = false;
 }
 
 void TGameControl::ListMovable() {

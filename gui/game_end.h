@@ -37,6 +37,10 @@ std::string EndingSpoken(const char* status);
 // none for None.
 std::vector<TPdnTag> EndingTags(TEnding ending);
 
+// The tags with Result and Termination those of the end (in place, or added after the rest);
+// unchanged for None.
+std::vector<TPdnTag> WithEnding(std::vector<TPdnTag> tags, TEnding ending);
+
 // The draw of the rules or the databases at the position after the first `plies` moves of the
 // record (all of them when plies is -1); None when the game goes on there.
 TEnding DrawnAfter(const Game& record, int plies = -1);

@@ -81,6 +81,7 @@ TQuorlWindow::TQuorlWindow(TWindow* parent)
     GameControl.SetView(this);
     TMoveGenerator.InitBoard(GameStatus.Board);
     GameRecord.InitGame(GameStatus.Board, BLACK);
+    GameControl.ForgetEnding();
     AttachAccessibleBoard(*this);
     // The board's aids as a fresh start has them: no numbers, no move to mark yet.
     Driver.ShowNumbers = false;
