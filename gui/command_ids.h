@@ -41,6 +41,10 @@ enum {
     CM_VIEWLASTMOVE = 703,
     CM_GAMERESIGN = 720,
     CM_GAMEOFFERDRAW = 721,
+    CM_GAMEDETAILS = 740,
+    CM_NEWFROMOPENING = 741,
+    CM_VIEWANALYSIS = 742,
+    CM_HINT = 743,
 };
 
 // The popups' own identifiers.
@@ -63,4 +67,12 @@ enum {
     IDC_BLACKKING = 803,
     IDC_HAND = 804,
     IDD_ABOUT = 1001,
+    // Game Details and its edit controls.
+    IDD_GAMEDETAILS = 1002,
+    IDC_DETAILSEVENT = 201,
+    IDC_DETAILSSITE = 202,
+    IDC_DETAILSDATE = 203,
+    IDC_DETAILSROUND = 204,
+    IDC_DETAILSBLACK = 205,
+    IDC_DETAILSWHITE = 206,
 };

@@ -83,6 +83,8 @@ void TGameControl::SetView(TGameView* view) {
 
 void TGameControl::NewGame() {
     ForgetCollection();
+    tags_.clear();
+    computerPlayed_ = {};
     Changed = false;
     Untitled = true;
     Status.SetupMode = false;
@@ -98,6 +100,52 @@ void TGameControl::NewGame() {
     ClearTables();
     view_->ShowText("new game");
     view_->ShowRecord();
+    view_->ShowDetails();
+}
+
+bool TGameControl::NewGameFrom(const TPdnGame& opening, const std::string& text) {
+    if (Status.Thinking || !opening.error.empty()) return false;
+    // Every move is checked before anything changes, so that a bad file loses no game.
+    TPosition at;
+    at.Set(opening.initialBoard, opening.initialSide);
+    for (const std::vector<int>& m : opening.moves) {
+        TMoveList list;
+        TMoveGenerator.MakeMoveList(at.Board, at.Turn, &list);
+        bool legal = false;
+        for (int i = 0; i < list.NumMoves && !legal; i++) legal = SameMove(list.Moves[i], m.data());
+        if (!legal) return false;
+        at.Play(m.data());
+    }
+    NewGame();
+    // The openings of tournaments start from the starting position; a file may hold others.
+    CopyBoard(Status.Board, opening.initialBoard);
+    Status.Turn = opening.initialSide;
+    Record.InitGame(Status.Board, Status.Turn);
+    view_->ShowBoard();
+    for (const std::vector<int>& m : opening.moves) {
+        int move[POSSIBLE_MOVE_LENGTH];
+        CopyMove(move, m.data());
+        view_->ShowMove(move);
+        ApplyMove(move);
+        Record.AddMove(move);
+        view_->ShowRecord();
+        Status.Turn = Other(Status.Turn);
+    }
+    Status.SetPossibleStart();
+    view_->ShowText(text.c_str());
+    return true;
+}
+
+void TGameControl::SetDetails(const TGameDetails& details) {
+    if (details == Details()) return;
+    SetDetailTags(tags_, details);
+    Changed = true;
+    view_->ShowDetails();
+}
+
+TGameDetails TGameControl::DefaultDetailsNow() const {
+    return DefaultDetails(computerPlayed_, Status.PlayMode, Status.Level, UserName(),
+                          TodayPdnDate());
 }
 
 namespace {
@@ -166,6 +214,8 @@ bool TGameControl::OpenFile(const std::string& name) {
                 chosen = size_t(pick);
             }
             ForgetCollection();
+            tags_.clear();
+            computerPlayed_ = {};
             if (games.empty() || !games[chosen].error.empty()) {
                 // Answered as a damaged game file is: the reason, and no moves.
                 std::string error =
@@ -178,13 +228,17 @@ bool TGameControl::OpenFile(const std::string& name) {
                 titled = false;
             } else {
                 games[chosen].Store(Record);
+                tags_ = games[chosen].tags;
                 collection_ = std::move(games);
                 game_ = chosen;
                 file_ = name;
             }
         } else {
-            // A damaged file is answered by the reader: its message, and no moves.
+            // A damaged file is answered by the reader: its message, and no moves. A game file
+            // holds no details.
             ForgetCollection();
+            tags_.clear();
+            computerPlayed_ = {};
             in >> Record;
         }
         agreed_ = TEnding::None;
@@ -202,19 +256,20 @@ bool TGameControl::OpenFile(const std::string& name) {
     ListMovable();
     view_->ShowBoard();
     view_->ShowRecord();
+    view_->ShowDetails();
     return bool(in);
 }
 
 void TGameControl::WriteRecordPdn(std::ostream& out) const {
     // How the rules or the players ended the game stands in place of the result read or given.
     const TEnding ending = RecordEnding();
+    const std::vector<TPdnTag> tags = WithEnding(tags_, ending);
     if (collection_.empty()) {
-        WritePdn(Record, out, WithEnding({}, ending));
+        WritePdn(Record, out, tags);
         return;
     }
     const TPdnGame& read = collection_[game_];
     if (SameGame(Record, read)) {
-        const std::vector<TPdnTag> tags = WithEnding(read.tags, ending);
         auto same = [](const TPdnTag& a, const TPdnTag& b) {
             return a.name == b.name && a.value == b.value;
         };
@@ -222,14 +277,14 @@ void TGameControl::WriteRecordPdn(std::ostream& out) const {
             out << read.text << '\n';
             return;
         }
-        // Ended since it was read: the moves keep their comments and marks.
-        TPdnGame ended = read;
-        ended.tags = tags;
-        WritePdnGame(ended, out);
+        // Edited details: the moves keep their comments and marks.
+        TPdnGame edited = read;
+        edited.tags = tags;
+        WritePdnGame(edited, out);
         return;
     }
     // Other moves than those read: how the game read ended may no longer hold.
-    WritePdn(Record, out, WithEnding(TagsForOtherMoves(read.tags), ending));
+    WritePdn(Record, out, WithEnding(TagsForOtherMoves(tags_), ending));
 }
 
 bool TGameControl::SaveFile(const std::string& name) {
@@ -508,6 +563,11 @@ void TGameControl::SearchComputerMove(int timeLimit, int* move) {
     // The search makes and takes back its moves on a copy, never on the board shown.
     request.position.Set(Status.Board, Status.Turn);
     request.limits.levelTime = timeLimit;
+    // Its reports go to the view: the status line and the analysis.
+    request.progress = [](void* context, const TSearchProgress& progress) {
+        static_cast<TGameControl*>(context)->view_->ShowSearchProgress(progress);
+    };
+    request.progressContext = this;
     // The record is the window's, which changes none of it while the computer thinks.
     std::vector<const int*> played;
     if (request.engine == TEngineKind::Strong) {
@@ -523,6 +583,7 @@ void TGameControl::SearchComputerMove(int timeLimit, int* move) {
         RunSearch(request, searched_);
     }
     CopyMove(move, searched_.move);
+    view_->ShowSearchDone(searched_, request.position);
     // For the answer to a draw offered after the move.
     CopyBoard(lastSearch_.board, Status.Board);
     lastSearch_.turn = Status.Turn;
@@ -534,12 +595,14 @@ bool TGameControl::PlayComputerMove(const int* played) {
     int move[POSSIBLE_MOVE_LENGTH];
     CopyMove(move, played);
     view_->ShowMove(move);
-    view_->OnWindowThread([this, &move] {
+    const TPlayer side = Status.Turn;
+    view_->OnWindowThread([this, &move, side] {
         ApplyMove(move);
         Changed = true;
         Record.AddMove(move);
         agreed_ = TEnding::None;
         view_->ShowRecord();
+        (side == BLACK ? computerPlayed_.computerBlack : computerPlayed_.computerWhite) = true;
     });
     Status.Turn = Other(Status.Turn);
     if (!ComputerCanMove()) return false;

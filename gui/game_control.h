@@ -7,8 +7,10 @@
 
 #include "core/board.h"
 #include "engine/search.h"
+#include "gui/game_details.h"
 #include "gui/game_end.h"
 #include "gui/game_status.h"
+#include "record/details.h"
 #include "record/pdn.h"
 
 class Game;
@@ -49,6 +51,13 @@ class TGameView {
     virtual void OnWindowThread(const std::function<void()>& task) { task(); }
     // In two-player mode, the other player's answer to the side to move's draw offer.
     virtual bool AskDraw(TPlayer /*offering*/) { return false; }
+    // The game's details changed: a new game, one opened, or edited.
+    virtual void ShowDetails() {}
+    // A search's report while it runs, and its result at its end (from the searching thread).
+    virtual void ShowSearchProgress(const TSearchProgress& /*progress*/) {}
+    virtual void ShowSearchDone(const TSearchResult& /*result*/, const TPosition& /*searched*/) {}
+    // A hint's move for the side to move, searched and not played (the window's thread).
+    virtual void ShowHint(const int* /*move*/) {}
 };
 
 // The game quorl shows, apart from the window: the position with its side to move, the
@@ -107,6 +116,18 @@ class TGameControl {
     // In two-player mode the other player answers (the view's AskDraw), else the computer;
     // true when the draw was accepted.
     bool OfferDraw();
+
+    // A new game from the start of a PDN game (a three-move opening): as NewGame, then its
+    // moves played out on the board and recorded, the game going on from there. False, and
+    // nothing changes, when a move is not legal where it stands.
+    bool NewGameFrom(const TPdnGame& opening, const std::string& text);
+
+    // The game's details: its tags as read, as the user gave them, or none (a new game, a
+    // game file). Kept in a PDN file only; a game file has no place for them.
+    TGameDetails Details() const { return DetailsOfTags(tags_); }
+    void SetDetails(const TGameDetails& details);
+    // What the dialog offers for a game without details.
+    TGameDetails DefaultDetailsNow() const;
 
     // Setup mode on or off; the question about a changed game is the caller's.
     void ToggleSetupMode();
@@ -178,6 +199,10 @@ class TGameControl {
     std::vector<TPdnGame> collection_;
     size_t game_ = 0;
     std::string file_;
+    // The tags of the game on the board, the details among them.
+    std::vector<TPdnTag> tags_;
+    // The sides the computer moved since the game began or was opened.
+    TPlayersSeen computerPlayed_;
 
     TGameView noView_;
     TGameView* view_ = &noView_;

@@ -230,6 +230,10 @@ void TQuorlWindow::ReadKey(unsigned ch) {
         case 'G':
             GoToTypedSquare();
             break;
+        case 'a':
+        case 'A':
+            ReadAnalysis();
+            break;
         default:
             break;
     }
@@ -261,6 +265,7 @@ void TQuorlWindow::GoToTypedSquare() {
 
 void TQuorlWindow::BoardShown() {
     KeyLifted = 0;
+    ForgetHint();
     if (KeyCursorShown) {
         TClientDC dc(*this);
         DrawKeyFrames(dc);

@@ -11,6 +11,7 @@
 #include "platform/frame.h"
 #include "platform/gadgets.h"
 #include "platform/panels.h"
+#include "platform/text_panel.h"
 
 namespace {
 
@@ -75,6 +76,9 @@ void TQuorlApp::InitMainWindow() {
     auto* moves = new TListPanel(frame, "Moves");
     frame->Insert(*moves);
     client->AttachMoveList(moves);
+    auto* analysis = new TTextPanel(frame, "Analysis");
+    frame->Insert(*analysis);
+    client->AttachAnalysis(analysis);
 
     frame->SetAcceleratorTable("COMMANDS");
     // An earlier run's settings, before the frame is first shown.

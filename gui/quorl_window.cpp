@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/movegen.h"
+#include "gui/analysis_pane.h"
 #include "gui/board_speech.h"
 #include "gui/command_ids.h"
 #include "gui/game_end.h"
@@ -56,11 +57,15 @@ const TResponseEntry<TQuorlWindow> Responses[] = {
     {CM_OPTIONSSTRONGENGINE, &TQuorlWindow::CmOptionsStrongEngine,
      &TQuorlWindow::CeOptionsStrongEngine},
     {CM_ABOUT, &TQuorlWindow::CmAbout, nullptr},
+    {CM_GAMERESIGN, &TQuorlWindow::CmGameResign, &TQuorlWindow::CeGameResignOrOfferDraw},
+    {CM_GAMEOFFERDRAW, &TQuorlWindow::CmGameOfferDraw, &TQuorlWindow::CeGameResignOrOfferDraw},
     {CM_VIEWMOVELIST, &TQuorlWindow::CmViewMoveList, &TQuorlWindow::CeViewMoveList},
     {CM_VIEWSQUARENUMBERS, &TQuorlWindow::CmViewSquareNumbers, &TQuorlWindow::CeViewSquareNumbers},
     {CM_VIEWLASTMOVE, &TQuorlWindow::CmViewLastMove, &TQuorlWindow::CeViewLastMove},
-    {CM_GAMERESIGN, &TQuorlWindow::CmGameResign, &TQuorlWindow::CeGameResignOrOfferDraw},
-    {CM_GAMEOFFERDRAW, &TQuorlWindow::CmGameOfferDraw, &TQuorlWindow::CeGameResignOrOfferDraw},
+    {CM_GAMEDETAILS, &TQuorlWindow::CmGameDetails, &TQuorlWindow::CeNotThinking},
+    {CM_NEWFROMOPENING, &TQuorlWindow::CmNewFromOpening, &TQuorlWindow::CeNotThinking},
+    {CM_VIEWANALYSIS, &TQuorlWindow::CmViewAnalysis, &TQuorlWindow::CeViewAnalysis},
+    {CM_HINT, &TQuorlWindow::CmHint, &TQuorlWindow::CeHint},
 };
 
 }  // namespace
@@ -92,6 +97,7 @@ TQuorlWindow::~TQuorlWindow() {
     delete FileData;
     if (&GameControl.View() == this) GameControl.SetView(nullptr);
     DetachAccessibleBoard(*this);
+    AnalysisPane.Attach(nullptr);
     if (MainWindowPtr == this) MainWindowPtr = nullptr;
 }
 
@@ -127,6 +133,7 @@ void TQuorlWindow::Paint(TDC& dc, bool, TRect&) {
     Driver.SetScale(ClientSize.cx, ClientSize.cy);
     Driver.DrawBoard(dc);
     DrawKeyFrames(dc);
+    DrawHintMark(dc);
 }
 
 void TQuorlWindow::UpdateBoard(const int* oldBoard) {
@@ -199,6 +206,7 @@ void TQuorlWindow::StartComputer() {
 }
 
 void TQuorlWindow::ShowThinking() {
+    AnalysisPane.BeginSearch(GameStatus.Turn, false, GameStatus.PlayMode);
     mailbox::Post([] {
         if (MainWindowPtr) MainWindowPtr->SetCursor(nullptr, IDC_ARROW);
     });

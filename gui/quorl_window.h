@@ -9,6 +9,7 @@
 #include "platform/window.h"
 
 class TListPanel;
+class TTextPanel;
 
 // The board window: fills the frame's client area, draws the board and answers every
 // command of the menu, the accelerators and the toolbar. The game itself is GameControl's:
@@ -61,6 +62,10 @@ class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
     void ShowThinking() override;
     void OnWindowThread(const std::function<void()>& task) override;
     bool AskDraw(TPlayer offering) override;
+    void ShowDetails() override;
+    void ShowSearchProgress(const TSearchProgress& progress) override;
+    void ShowSearchDone(const TSearchResult& result, const TPosition& searched) override;
+    void ShowHint(const int* move) override;
 
     // Redraws the squares where Board of GameStatus differs from the old position.
     void UpdateBoard(const int* oldBoard);
@@ -97,11 +102,11 @@ class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
     void CmOptionsSound();
     void CmOptionsStrongEngine();
     void CmAbout();
+    void CmGameResign();
+    void CmGameOfferDraw();
     void CmViewMoveList();
     void CmViewSquareNumbers();
     void CmViewLastMove();
-    void CmGameResign();
-    void CmGameOfferDraw();
 
     // Their enablers.
     void CeNotThinking(TCommandEnabler& ce);
@@ -125,6 +130,8 @@ class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
     void CeOptionsLevel6(TCommandEnabler& ce);
     void CeOptionsLevel7(TCommandEnabler& ce);
     void CeOptionsSound(TCommandEnabler& ce);
+    void CeGameResignOrOfferDraw(TCommandEnabler& ce);
+    void CeOptionsStrongEngine(TCommandEnabler& ce);
     void CeViewMoveList(TCommandEnabler& ce);
     void CeViewSquareNumbers(TCommandEnabler& ce);
     void CeViewLastMove(TCommandEnabler& ce);
@@ -136,8 +143,6 @@ class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
     void GoToMove(int ply);
     // The squares of the move that led to the position shown are marked.
     bool ShowLastMove = true;
-    void CeOptionsStrongEngine(TCommandEnabler& ce);
-    void CeGameResignOrOfferDraw(TCommandEnabler& ce);
 
     // The game file named in FileData; SaveFile is false when nothing was written.
     bool SaveFile();
@@ -146,6 +151,26 @@ class TQuorlWindow : public TWindow, public TGameView, public TBoardFocus {
     // file could not be written).
     bool SaveGame();
     bool SaveGameAs();
+
+    // Game details, the openings, the analysis pane and hints (view_commands.cpp).
+    void CmGameDetails();
+    void CmNewFromOpening();
+    void CmViewAnalysis();
+    void CmHint();
+    void CeViewAnalysis(TCommandEnabler& ce);
+    void CeHint(TCommandEnabler& ce);
+    // The analysis pane beside the board, given by the frame's maker.
+    void AttachAnalysis(TTextPanel* panel);
+    // The frame's title: the program's, then the game's details when it has any.
+    void ShowTitle();
+    // The key that reads the analysis: its score and best line.
+    void ReadAnalysis();
+    // The hint's origin and destination, framed on the board until the position changes; 0
+    // when there is none.
+    int HintFrom = 0;
+    int HintTo = 0;
+    void DrawHintMark(TDC& dc);
+    void ForgetHint();
 
     TOpenSaveDialog::TData* FileData;
     // The game's own flags (GameControl's), under the window's names.

@@ -67,6 +67,17 @@ void StartThinkingMove() {
     }
 }
 
+bool StartThinkingThread(void* (*body)(void*)) {
+    if (GameStatus.Thinking) return false;
+    JoinFinishedThread();
+    GameStatus.Thinking = true;
+    const TThreadStarter start = starter ? starter : StartPosixThread;
+    if (start(body, THINKING_STACK_SIZE)) return true;
+    GameStatus.Thinking = false;
+    ShowMessageBox("Couldn't create thread", "Quorl", MB_OKCANCEL);
+    return false;
+}
+
 void* thread_code(void*) {
     onThinkingThread = true;
     int move[THREAD_MOVE_LENGTH];

@@ -25,6 +25,10 @@ const std::size_t THINKING_STACK_SIZE = 8 << 20;
 void StartThinkingMove();
 // The thread's body.
 void* thread_code(void*);
+// Another search on the same thread and terms (a hint): the body runs with Thinking set, so
+// that the window refuses the game meanwhile and Force Move and closing stop it, and clears
+// it as its last step. False, with the message of a thread not made, when none started.
+bool StartThinkingThread(void* (*body)(void*));
 
 // Stops a running search in whatever phase it is and waits, serving the window's messages,
 // until the thread has played its move and cleared Thinking (the window's thread).
