@@ -6,13 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/search.h"
 #include "engine/searcher.h"
 #include "gui/game_control.h"
 #include "gui/game_status.h"
+#include "gui/graphics.h"
+#include "gui/quorl_window.h"
 #include "gui/settings.h"
 #include "platform/application.h"
 #include "platform/frame.h"
 #include "platform/frame_size.h"
+#include "platform/panels.h"
 
 namespace {
 
@@ -41,6 +45,29 @@ void KeepEverySetting(TSettings& settings) {
     settings.Keep(KeptSwitch(
         "invert-board", [] { return GameStatus.InvertBoard; },
         [](bool on) { GameStatus.InvertBoard = on; }));
+    // The View popup's switches.
+    settings.Keep(KeptSwitch(
+        "move-list",
+        [] {
+            return MainWindowPtr && MainWindowPtr->MoveList && MainWindowPtr->MoveList->IsShown();
+        },
+        [](bool on) {
+            if (MainWindowPtr && MainWindowPtr->MoveList) MainWindowPtr->MoveList->Show(on);
+        }));
+    settings.Keep(KeptSwitch(
+        "square-numbers", [] { return Driver.ShowNumbers; },
+        [](bool on) { Driver.ShowNumbers = on; }));
+    settings.Keep(KeptSwitch(
+        "last-move", [] { return MainWindowPtr && MainWindowPtr->ShowLastMove; },
+        [](bool on) {
+            if (MainWindowPtr) MainWindowPtr->ShowLastMove = on;
+        }));
+    // The strong engine only when its memory can be had, as Options, Strong engine asks.
+    settings.Keep(KeptWord(
+        "engine", {"classic", "strong"}, [] { return GameStatus.StrongEngine ? 1 : 0; },
+        [](int strong) {
+            GameStatus.StrongEngine = strong == 1 && PrepareEngine(TEngineKind::Strong);
+        }));
     settings.Keep(KeptText(
         "egdb", [] { return egdbFolder; }, [](const std::string&) {}));
     settings.Keep(KeptSize(

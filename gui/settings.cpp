@@ -117,7 +117,9 @@ TKeptSetting KeptSize(std::string name, int low, int high, std::function<std::pa
     };
     return {std::move(name),
             [get] {
+                // No size known (no window): nothing is written.
                 const auto [w, h] = get();
+                if (w <= 0 || h <= 0) return std::string();
                 return std::to_string(w) + "x" + std::to_string(h);
             },
             [parse, low, high](const std::string& v) {

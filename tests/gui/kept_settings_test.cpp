@@ -13,6 +13,7 @@
 #include "gui/command_ids.h"
 #include "gui/settings.h"
 #include "platform/frame_size.h"
+#include "platform/panels.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/files.h"
 
@@ -50,6 +51,11 @@ class KeptSettingsTest : public QuorlTest {
         EXPECT_EQ(GameStatus.PlayMode, NormalPlay);
         EXPECT_TRUE(GameStatus.SoundOn);
         EXPECT_FALSE(GameStatus.InvertBoard);
+        EXPECT_FALSE(GameStatus.StrongEngine);
+        ASSERT_NE(Window().MoveList, nullptr);
+        EXPECT_TRUE(Window().MoveList->IsShown());
+        EXPECT_FALSE(Driver.ShowNumbers);
+        EXPECT_TRUE(Window().ShowLastMove);
     }
 
     int argc = 0;
@@ -69,11 +75,17 @@ TEST_F(KeptSettingsTest, WhatTheUserChoseIsWrittenAsQuorlEndsAndTakenBackAsItSta
     ASSERT_TRUE(Frame().Dispatch(CM_MOVESTWOPLAYER));
     ASSERT_TRUE(Frame().Dispatch(CM_OPTIONSSOUND));
     ASSERT_TRUE(Frame().Dispatch(CM_BOARDINVERTBOARD));
+    ASSERT_TRUE(Frame().Dispatch(CM_VIEWMOVELIST));
+    ASSERT_TRUE(Frame().Dispatch(CM_VIEWSQUARENUMBERS));
+    ASSERT_TRUE(Frame().Dispatch(CM_VIEWLASTMOVE));
+    ASSERT_TRUE(Frame().Dispatch(CM_OPTIONSSTRONGENGINE));
+    ASSERT_TRUE(GameStatus.StrongEngine);
     SetFrameSize(Frame(), TSize(730, 610));
     ASSERT_EQ(WriteProgramSettings(), "");
     const std::string text = ReadAll(config.SettingsFile());
     for (const char* line : {"level = 5\n", "play-mode = two-player\n", "sound = off\n",
-                             "invert-board = on\n", "window-size = 730x610\n"})
+                             "invert-board = on\n", "move-list = off\n", "square-numbers = on\n",
+                             "last-move = off\n", "engine = strong\n", "window-size = 730x610\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;
 
     EXPECT_TRUE(Restart().empty());
@@ -82,6 +94,10 @@ TEST_F(KeptSettingsTest, WhatTheUserChoseIsWrittenAsQuorlEndsAndTakenBackAsItSta
     EXPECT_EQ(GameStatus.PlayMode, TwoPlayer);
     EXPECT_FALSE(GameStatus.SoundOn);
     EXPECT_TRUE(GameStatus.InvertBoard);
+    EXPECT_FALSE(Window().MoveList->IsShown());
+    EXPECT_TRUE(Driver.ShowNumbers);
+    EXPECT_FALSE(Window().ShowLastMove);
+    EXPECT_TRUE(GameStatus.StrongEngine);
     EXPECT_EQ(FrameSize(Frame()), TSize(730, 610));
     // Taken by that window only: one built afterwards starts as a fresh program.
     app.reset();

@@ -145,8 +145,10 @@ TEST(Settings, NamesItDoesNotKeepAreWrittenBackAsRead) {
     EXPECT_EQ(text.find("level = 4"), std::string::npos);
     EXPECT_NE(text.find("colour = green\n"), std::string::npos);
     EXPECT_NE(text.find("future-thing = a = b\n"), std::string::npos);
-    // An empty text is not written.
+    // An empty text is not written, nor a size not known (no window to measure).
     EXPECT_EQ(text.find("egdb"), std::string::npos);
+    c.width = 0;
+    EXPECT_EQ(settings.Text().find("window-size"), std::string::npos);
 }
 
 TEST(Settings, TheFileIsWrittenInItsOwnFoldersReadBackAndForgotten) {
