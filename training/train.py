@@ -176,6 +176,9 @@ def main(argv=None):
     start = time.time()
     records = qdata.read_all(args.data)
     records = records[records["ply"] >= args.min_ply]
+    # Files extracted apart may share positions: each is kept once, as in its first file.
+    _, first = np.unique(records["pieces"], axis=0, return_index=True)
+    records = records[np.sort(first)]
     if len(records) == 0:
         sys.exit("train.py: no records")
     data = prepare(records, args.lam, args.scale, args.holdout, args.seed)
