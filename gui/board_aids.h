@@ -4,7 +4,8 @@
 
 // What the board may show besides the pieces: the squares' numbers and a mark on the squares
 // of the last move. Drawn in squares of a given place and size, clear of the keyboard's frame
-// (frameWidth wide at the edge).
+// (frameWidth wide at the edge). The window's toggles of them, and the marking of the last move
+// as the record changes, are its members in board_aids.cpp.
 
 // Units of the number's digits for a square's size; a digit is 3 × 5 units.
 int NumberUnit(int squareSize);

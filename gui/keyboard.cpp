@@ -9,6 +9,7 @@
 #include "gui/accessibility.h"
 #include "gui/board_speech.h"
 #include "gui/game_control.h"
+#include "gui/game_end.h"
 #include "gui/game_status.h"
 #include "gui/graphics.h"
 #include "gui/move_history.h"
@@ -139,6 +140,12 @@ void TQuorlWindow::PressSquare(bool shift) {
         Announce(SquareName(GameStatus.Board, s, false));
         return;
     }
+    // An ended game takes no move; the keys say why.
+    if (KeyLifted == 0 && GameControl.Ending() != TEnding::None) {
+        Announce(std::string("the game is over, ") +
+                 EndingSpoken(EndingStatus(GameControl.Ending())));
+        return;
+    }
     if (KeyLifted == 0) {
         if (!GameControl.IsMovable(s)) {
             Announce(SquareName(GameStatus.Board, s, false) + ", cannot move");
@@ -180,6 +187,8 @@ void TQuorlWindow::PlayTypedMove() {
         why = "not played, the computer is thinking: " + typed;
     } else if (GameStatus.SetupMode) {
         why = "not played in setup mode: " + typed;
+    } else if (GameControl.Ending() != TEnding::None) {
+        why = "not played, the game is over: " + typed;
     } else {
         TMoveList list;
         TMoveGenerator.MakeMoveList(GameStatus.Board, GameStatus.Turn, &list);

@@ -83,9 +83,14 @@ TEST_F(EndingTest, ARepetitionTypedInTwoPlayerModeIsShownSaidAndEndsTheGame) {
     EXPECT_EQ(Status(), "drawn: repetition");
     EXPECT_EQ(LastAnnouncement(), "drawn: repetition");
     EXPECT_EQ(Description(), "drawn: repetition");
-    // Nothing more is played, by the keys or the mouse.
+    // Nothing more is played, by the keys or the mouse, and the keys say why.
     TypeMove(Widget(), "4-8");
     EXPECT_EQ(GameRecord.moveCount, 8);
+    EXPECT_EQ(Status(), "not played, the game is over: 4-8");
+    WalkTo(Widget(), Window(), Sq(4));
+    Key(Widget(), Qt::Key_Return);
+    EXPECT_EQ(LastAnnouncement(), "the game is over, drawn: repetition");
+    EXPECT_EQ(Window().KeyLifted, 0);
     QTest::mouseClick(Widget(), Qt::LeftButton, {}, Center(Sq(4)));
     EXPECT_EQ(GameRecord.moveCount, 8);
     EXPECT_FALSE(Frame().IsCommandEnabled(CM_GAMERESIGN));
