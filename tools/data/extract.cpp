@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -220,6 +221,9 @@ class TScoringEngine {
 
 bool ScoreWithEngine(const TScoreOptions& options, std::vector<Record>& records, long long& scored,
                      std::string& error) {
+    // An engine that ends early closes its pipe: that is an answer to report, not a signal that
+    // ends this program.
+    signal(SIGPIPE, SIG_IGN);
     scored = 0;
     std::vector<size_t> todo;
     for (size_t i = 0; i < records.size(); i++)
