@@ -20,6 +20,7 @@
 #include "gui/game_control.h"
 #include "platform/gadgets.h"
 #include "platform/panels.h"
+#include "record/pdn.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/keyboard_support.h"
 #include "tests/support/games.h"
@@ -226,6 +227,15 @@ TEST_F(MoveListTest, AnOpenedPdnGameShowsItsCommentsAndMarks) {
     ASSERT_TRUE(GameControl.SaveFile(dir.filePath("plain.qrl").toStdString()));
     Open(dir.filePath("plain.qrl").toStdString());
     EXPECT_EQ(Texts(), (std::vector<std::string>{"start", "1. 11-15", "23-19", "2. 9-14"}));
+}
+
+TEST_F(MoveListTest, AGameFromAnOpeningListsTheOpeningsMoves) {
+    const std::vector<TPdnGame> openings =
+        ReadPdnGames("[Event \"Three-move opening 1\"]\n1. 9-13 22-18 10-15 *\n");
+    ASSERT_EQ(openings.size(), 1u);
+    ASSERT_TRUE(GameControl.NewGameFrom(openings[0], "opening 1"));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"start", "1. 9-13", "22-18", "2. 10-15"}));
+    EXPECT_EQ(Panel().Marked(), 3);
 }
 
 TEST_F(MoveListTest, AScreenReaderFindsAListOfMovesWithTheCurrentOneSelected) {
