@@ -263,6 +263,8 @@ int TChoiceDialog::Execute() {
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(QString::fromStdString(prompt_)));
     auto* list = new QListWidget;
+    // A screen reader names the list by what it asks.
+    list->setAccessibleName(QString::fromStdString(prompt_));
     for (const std::string& item : items_) list->addItem(QString::fromStdString(item));
     list->setCurrentRow(0);
     layout->addWidget(list);

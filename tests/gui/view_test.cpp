@@ -250,6 +250,8 @@ TEST_F(ViewTest, AnOpeningChosenByItsNumberIsPlayedOutAndTheGameGoesOnFromThere)
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->count(), 217);
         EXPECT_EQ(list->item(0)->text(), "Random opening");
+        EXPECT_EQ(Name(list), "Choose a three-move opening by its number, or one at random:");
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(list)->role(), QAccessible::List);
         EXPECT_EQ(list->item(12)->text().toStdString(), OpeningLine(twelfth));
         // Typed, its number finds it; Enter chooses it.
         list->setFocus();
