@@ -1,5 +1,6 @@
 #include "strong/evaluation.h"
 
+#include <algorithm>
 #include <bit>
 #include <initializer_list>
 
@@ -86,10 +87,12 @@ int Runaways(const Position& p) {
 
 template <TPlayer Side>
 int Advance(const Position& p) {
+    // The row before crowning counts as the one before it: a man about to crown gains nothing
+    // more by standing there.
     int total = 0;
     for (Bitboard men = p.Men(Side); men != 0;) {
         const int row = Row(PopLowest(men));
-        total += Side == WHITE ? row : 7 - row;
+        total += std::min(Side == WHITE ? row : 7 - row, kAdvanceRows);
     }
     return total;
 }
@@ -122,8 +125,7 @@ void ComputeFeatures(const Position& p, EvalFeatures& f) {
                         int((bMen & kMasks.bridge[BLACK]) == kMasks.bridge[BLACK]);
     v[kFeatureCentreMen] = diff(wMen & kMasks.centre, bMen & kMasks.centre);
     v[kFeatureCentreKings] = diff(wKings & kMasks.wideCentre, bKings & kMasks.wideCentre);
-    const Bitboard edge = kMasks.sideColumns | kMasks.backRow[WHITE] | kMasks.backRow[BLACK];
-    v[kFeatureEdgeKings] = diff(wKings & edge, bKings & edge);
+    v[kFeatureEdgeKings] = diff(wKings & kMasks.sideColumns, bKings & kMasks.sideColumns);
     v[kFeatureEdgeMen] = diff(wMen & kMasks.sideColumns, bMen & kMasks.sideColumns);
     v[kFeatureMobility] = Steps<WHITE>(p) - Steps<BLACK>(p);
     v[kFeatureRunaway] = Runaways<WHITE>(p) - Runaways<BLACK>(p);

@@ -16,11 +16,11 @@ enum Feature {
     kFeatureBridge,       // both squares of the back-row bridge held
     kFeatureCentreMen,    // men on the four central squares
     kFeatureCentreKings,  // kings on the eight squares of the wide centre
-    kFeatureEdgeKings,    // kings on the side columns or the back rows
+    kFeatureEdgeKings,    // kings on the side columns
     kFeatureEdgeMen,      // men on the side columns
     kFeatureMobility,     // plain steps the side has
     kFeatureRunaway,      // men with nothing before them up to the crowning row, by nearness
-    kFeatureAdvance,      // the rows the men have advanced
+    kFeatureAdvance,      // the rows the men have advanced, up to five
     kFeatureNearCrown,    // men one step from crowning with an empty square to crown on
     kFeatureTrade,        // the side ahead in material, by how few pieces are left
     kFeatureCount
@@ -34,6 +34,21 @@ struct EvalWeights {
     int middle[kFeatureCount];
     int ending[kFeatureCount];
 };
+
+constexpr int kAdvanceRows = 5;
+
+// What a man about to crown gains over one on its own back row: the rows of advance, the
+// nearest runaway and the free step to the crowning row. A king must be worth more than a
+// man with all of them, or the search would keep the man a man.
+constexpr int kNearestRunaway = 7;
+inline int CrowningBonus(const int* phaseWeights) {
+    const int bonus = kAdvanceRows * phaseWeights[kFeatureAdvance] +
+                      kNearestRunaway * phaseWeights[kFeatureRunaway] +
+                      phaseWeights[kFeatureNearCrown];
+    return bonus > 0 ? bonus : 0;
+}
+// What crowning gains at the least.
+constexpr int kCrowningGain = 10;
 
 // The weights the program plays with (fitted by strong_tune; see evalweights.h).
 const EvalWeights& DefaultWeights();

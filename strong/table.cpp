@@ -40,6 +40,8 @@ TranspositionTable::~TranspositionTable() {
 }
 
 bool TranspositionTable::Resize(size_t megabytes) {
+    // Past a terabyte the request is taken for a mistake, not tried.
+    if (megabytes > kMaxMegabytes) return false;
     size_t count = megabytes * 1024 * 1024 / sizeof(Bucket);
     if (count == 0) count = 1;
     Bucket* fresh = new (std::nothrow) Bucket[count];

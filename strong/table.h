@@ -33,8 +33,9 @@ class TranspositionTable {
     TranspositionTable(const TranspositionTable&) = delete;
     TranspositionTable& operator=(const TranspositionTable&) = delete;
 
+    static constexpr size_t kMaxMegabytes = size_t(1) << 20;
     // A table of megabytes (at least one bucket); false, with the old table kept, when the
-    // memory cannot be had.
+    // memory cannot be had or the size is past kMaxMegabytes.
     bool Resize(size_t megabytes);
     void Clear();
     // A new search: entries of earlier searches become the first to be replaced.

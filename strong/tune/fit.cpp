@@ -1,5 +1,6 @@
 #include "strong/tune/fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -43,15 +44,17 @@ double FitScale(const std::vector<Sample>& samples, const EvalWeights& weights) 
     return (low + high) / 2;
 }
 
-FitReport FitWeights(const std::vector<Sample>& samples, EvalWeights& weights, int iterations) {
+FitReport FitWeights(const std::vector<Sample>& samples, EvalWeights& weights, int iterations,
+                     double l2) {
     FitReport report;
     report.scale = FitScale(samples, weights);
     report.lossBefore = Loss(samples, weights, report.scale);
     if (samples.empty()) return report;
-    double w[2][kFeatureCount], m[2][kFeatureCount] = {}, v[2][kFeatureCount] = {};
+    double w[2][kFeatureCount], start[2][kFeatureCount];
+    double m[2][kFeatureCount] = {}, v[2][kFeatureCount] = {};
     for (int i = 0; i < kFeatureCount; i++) {
-        w[0][i] = weights.middle[i];
-        w[1][i] = weights.ending[i];
+        w[0][i] = start[0][i] = weights.middle[i];
+        w[1][i] = start[1][i] = weights.ending[i];
     }
     // Adam, one step per pass over all the samples.
     const double rate = 0.5, beta1 = 0.9, beta2 = 0.999;
@@ -71,7 +74,8 @@ FitReport FitWeights(const std::vector<Sample>& samples, EvalWeights& weights, i
             for (int i = 0; i < kFeatureCount; i++) {
                 // A man's worth sets the scale.
                 if (i == kFeatureMen) continue;
-                const double grad = g[phase][i] / double(samples.size());
+                const double grad =
+                    g[phase][i] / double(samples.size()) + 2 * l2 * (w[phase][i] - start[phase][i]);
                 m[phase][i] = beta1 * m[phase][i] + (1 - beta1) * grad;
                 v[phase][i] = beta2 * v[phase][i] + (1 - beta2) * grad * grad;
                 const double mh = m[phase][i] / (1 - std::pow(beta1, step));
@@ -84,6 +88,10 @@ FitReport FitWeights(const std::vector<Sample>& samples, EvalWeights& weights, i
         weights.middle[i] = int(std::lround(w[0][i]));
         weights.ending[i] = int(std::lround(w[1][i]));
     }
+    // The games may value a man about to crown above a king; crowning must still pay.
+    for (int* phase : {weights.middle, weights.ending})
+        phase[kFeatureKings] = std::max(phase[kFeatureKings],
+                                        phase[kFeatureMen] + CrowningBonus(phase) + kCrowningGain);
     report.lossAfter = Loss(samples, weights, report.scale);
     return report;
 }

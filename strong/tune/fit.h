@@ -26,8 +26,12 @@ struct FitReport {
 double Loss(const std::vector<Sample>& samples, const EvalWeights& weights, double scale);
 // The scale that best fits the samples with the weights as they are.
 double FitScale(const std::vector<Sample>& samples, const EvalWeights& weights);
-// Fits the weights in place (full-batch gradient descent, iterations steps).
-FitReport FitWeights(const std::vector<Sample>& samples, EvalWeights& weights, int iterations);
+// Fits the weights in place (full-batch gradient descent, iterations steps). Each weight is
+// held towards its starting value by an L2 penalty of l2 times the squared difference, which
+// keeps features that the games hardly tell apart where they were set. At the end a king is
+// raised, where needed, to be worth more than a man about to crown (CrowningBonus).
+FitReport FitWeights(const std::vector<Sample>& samples, EvalWeights& weights, int iterations,
+                     double l2 = 0);
 
 // The weights as evalweights.h writes them.
 std::string WeightsText(const EvalWeights& weights);

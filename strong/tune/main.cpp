@@ -2,8 +2,9 @@
 //   strong_tune games FILE [--games N] [--ms M] [--threads T]
 //       self-play from the three-move openings, both colours each; writes every quiet position
 //       with its game's result ("FEN 1", "FEN 0.5", "FEN 0": White's result)
-//   strong_tune fit FILE [--iterations N]
-//       fits the weights to the positions and prints them in evalweights.h's form
+//   strong_tune fit FILE [--iterations N] [--l2 L]
+//       fits the weights to the positions and prints them in evalweights.h's form; L holds
+//       each weight towards the program's own
 //   strong_tune match [--games N] [--ms M] [--threads T] [--base V] [--variant V]
 //                     [--weights FILE]
 //       the search (variant 0 unless --base, the program's weights) against a variant or
@@ -43,6 +44,7 @@ struct Options {
     int iterations = 1500;
     int variant = 1;
     int base = 0;
+    double l2 = 0;
     std::string weightsFile;
 };
 
@@ -67,6 +69,8 @@ bool ParseOptions(int argc, char** argv, int first, Options& o) {
             ok = number(o.variant);
         else if (a == "--base")
             ok = number(o.base);
+        else if (a == "--l2" && i + 1 < argc)
+            o.l2 = std::atof(argv[++i]);
         else if (a == "--weights" && i + 1 < argc)
             o.weightsFile = argv[++i];
         else if (a.rfind("--", 0) != 0 && o.file.empty())
@@ -166,7 +170,7 @@ int Fit(const Options& o) {
         return 1;
     }
     EvalWeights weights = DefaultWeights();
-    const FitReport r = FitWeights(samples, weights, o.iterations);
+    const FitReport r = FitWeights(samples, weights, o.iterations, o.l2);
     std::printf("%zu positions, scale %.5f, loss %.6f -> %.6f\n", samples.size(), r.scale,
                 r.lossBefore, r.lossAfter);
     std::printf("%s", WeightsText(weights).c_str());

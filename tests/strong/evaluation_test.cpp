@@ -68,9 +68,9 @@ TEST(StrongEvaluation, AKingIsWorthMoreThanTheManAboutToCrown) {
         const char* man;
         const char* king;
     } pairs[] = {
-        {"B:W6,21,22,23,24,25,26:B9,10,11,12,13,14", "B:WK2,21,22,23,24,25,26:B9,10,11,12,13,14"},
-        {"B:W6:B12", "B:WK2:B12"},
-        {"B:W8,K20:B19,K27", "B:WK4,K20:B19,K27"},
+        {"W:W6,21,22,23,24,25,26:B9,10,11,12,13,14", "W:WK2,21,22,23,24,25,26:B9,10,11,12,13,14"},
+        {"W:W6:B12", "W:WK2:B12"},
+        {"W:W8,K20:B19,K27", "W:WK4,K20:B19,K27"},
     };
     for (const auto& pair : pairs)
         EXPECT_LT(Evaluate(FromFen(pair.man)), Evaluate(FromFen(pair.king))) << pair.man;
