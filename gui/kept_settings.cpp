@@ -8,6 +8,7 @@
 
 #include "engine/search.h"
 #include "engine/searcher.h"
+#include "gui/analysis_pane.h"
 #include "gui/game_control.h"
 #include "gui/game_status.h"
 #include "gui/graphics.h"
@@ -62,6 +63,8 @@ void KeepEverySetting(TSettings& settings) {
         [](bool on) {
             if (MainWindowPtr) MainWindowPtr->ShowLastMove = on;
         }));
+    settings.Keep(KeptSwitch(
+        "analysis", [] { return AnalysisPane.IsShown(); }, [](bool on) { AnalysisPane.Show(on); }));
     // The strong engine only when its memory can be had, as Options, Strong engine asks.
     settings.Keep(KeptWord(
         "engine", {"classic", "strong"}, [] { return GameStatus.StrongEngine ? 1 : 0; },

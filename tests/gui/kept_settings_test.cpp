@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/analysis_pane.h"
 #include "gui/command_ids.h"
 #include "gui/settings.h"
 #include "platform/frame_size.h"
@@ -56,6 +57,7 @@ class KeptSettingsTest : public QuorlTest {
         EXPECT_TRUE(Window().MoveList->IsShown());
         EXPECT_FALSE(Driver.ShowNumbers);
         EXPECT_TRUE(Window().ShowLastMove);
+        EXPECT_FALSE(AnalysisPane.IsShown());
     }
 
     int argc = 0;
@@ -78,14 +80,16 @@ TEST_F(KeptSettingsTest, WhatTheUserChoseIsWrittenAsQuorlEndsAndTakenBackAsItSta
     ASSERT_TRUE(Frame().Dispatch(CM_VIEWMOVELIST));
     ASSERT_TRUE(Frame().Dispatch(CM_VIEWSQUARENUMBERS));
     ASSERT_TRUE(Frame().Dispatch(CM_VIEWLASTMOVE));
+    ASSERT_TRUE(Frame().Dispatch(CM_VIEWANALYSIS));
     ASSERT_TRUE(Frame().Dispatch(CM_OPTIONSSTRONGENGINE));
     ASSERT_TRUE(GameStatus.StrongEngine);
     SetFrameSize(Frame(), TSize(730, 610));
     ASSERT_EQ(WriteProgramSettings(), "");
     const std::string text = ReadAll(config.SettingsFile());
-    for (const char* line : {"level = 5\n", "play-mode = two-player\n", "sound = off\n",
-                             "invert-board = on\n", "move-list = off\n", "square-numbers = on\n",
-                             "last-move = off\n", "engine = strong\n", "window-size = 730x610\n"})
+    for (const char* line :
+         {"level = 5\n", "play-mode = two-player\n", "sound = off\n", "invert-board = on\n",
+          "move-list = off\n", "square-numbers = on\n", "last-move = off\n", "analysis = on\n",
+          "engine = strong\n", "window-size = 730x610\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;
 
     EXPECT_TRUE(Restart().empty());
@@ -97,6 +101,7 @@ TEST_F(KeptSettingsTest, WhatTheUserChoseIsWrittenAsQuorlEndsAndTakenBackAsItSta
     EXPECT_FALSE(Window().MoveList->IsShown());
     EXPECT_TRUE(Driver.ShowNumbers);
     EXPECT_FALSE(Window().ShowLastMove);
+    EXPECT_TRUE(AnalysisPane.IsShown());
     EXPECT_TRUE(GameStatus.StrongEngine);
     EXPECT_EQ(FrameSize(Frame()), TSize(730, 610));
     // Taken by that window only: one built afterwards starts as a fresh program.
