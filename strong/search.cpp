@@ -9,6 +9,7 @@
 #include "egdb/probe.h"
 #include "strong/bitmovegen.h"
 #include "strong/evaluation.h"
+#include "strong/network.h"
 #include "strong/searchinternals.h"
 #include "strong/table.h"
 #include "strong/worker.h"
@@ -203,6 +204,8 @@ Result Search::Run(const Position& root, const Limits& limits, const std::atomic
 }
 
 int Search::Evaluate(const Position& position) const {
+    const Network& network = Network::Default();
+    if (network.Loaded()) return network.Evaluate(position);
     return strong::Evaluate(position, *impl_->shared.weights);
 }
 

@@ -133,7 +133,13 @@ void Worker::PushKey(int ply, const Position& child, const Position& parent, con
     stack[ply + 1].reversible = m.IsCapture() || manMoved ? 0 : stack[ply].reversible + 1;
 }
 
-int Worker::ProbeDatabases(const Position& p, int ply, bool& known) const {
+int Worker::StaticEval(const Position& p, int ply) {
+    // Kept below the databases' band, where only their scores stand.
+    if (useNet) return std::clamp(nets.Evaluate(ply), -kDatabaseBandLow + 1, kDatabaseBandLow - 1);
+    return Evaluate(p, *shared.weights);
+}
+
+int Worker::ProbeDatabases(const Position& p, int ply, bool& known) {
     known = false;
     int board[BOARD_SIZE];
     p.ToBoard(board);
@@ -146,7 +152,7 @@ int Worker::ProbeDatabases(const Position& p, int ply, bool& known) const {
         score = 8500 - std::min(probe.distance, 1000);
     } else {
         // Without the distances the material still leads the winner on.
-        const int e = Evaluate(p, *shared.weights);
+        const int e = StaticEval(p, ply);
         const int edge = probe.value == EGDB_WIN ? e : -e;
         score = 7700 + std::clamp(edge / 4, -150, 150);
     }
@@ -217,14 +223,14 @@ int Worker::AlphaBeta(const Position& p, int alpha, int beta, int depth, int ply
     alpha = std::max(alpha, ply - kWinScore);
     beta = std::min(beta, kWinScore - ply - 1);
     if (alpha >= beta) return alpha;
-    if (ply >= kMaxPly - 1) return Evaluate(p, *shared.weights);
+    if (ply >= kMaxPly - 1) return StaticEval(p, ply);
 
     // Past the nominal depth only captures are played; a position with one is never a leaf.
     const bool capture = HasCapture(p);
     if (depth <= 0 && !capture) {
         if (!HasMoves(p)) return ply - kWinScore;
         // A capture threat at the nominal depth is answered by one more ply of every move.
-        if (depth < 0 || !ThreatensCapture(p)) return Evaluate(p, *shared.weights);
+        if (depth < 0 || !ThreatensCapture(p)) return StaticEval(p, ply);
     }
 
     TranspositionTable& table = *shared.table;
@@ -256,7 +262,7 @@ int Worker::AlphaBeta(const Position& p, int alpha, int beta, int depth, int ply
 
     int eval = kNoEval;
     if (!capture) {
-        eval = found && hit.eval != kNoEval ? hit.eval : Evaluate(p, *shared.weights);
+        eval = found && hit.eval != kNoEval ? hit.eval : StaticEval(p, ply);
         // Without a capture threat a position far above beta is taken as it is.
         if (!pvNode && depth <= kReverseFutilityDepth && !IsDecisive(beta) &&
             eval - kReverseFutilityMargin * depth >= beta && !ThreatensCapture(p))
@@ -294,6 +300,7 @@ int Worker::AlphaBeta(const Position& p, int alpha, int beta, int depth, int ply
             break;
         const Position child = p.After(m);
         table.Prefetch(child.key);
+        if (useNet) nets.Push(ply, child);
         PushKey(ply, child, p, m);
         stack[ply].move = m;
         stack[ply].hasMove = true;
@@ -359,6 +366,7 @@ int Worker::SearchRoot(int alpha, int beta, int depth) {
         RootMove& rm = rootMoves[n];
         const Position child = root.After(rm.move);
         PushKey(0, child, root, rm.move);
+        if (useNet) nets.Push(0, child);
         stack[0].move = rm.move;
         stack[0].hasMove = true;
         const int newDepth = depth - 1 + (rootMoveCount == 1 ? 1 : 0);
@@ -407,6 +415,9 @@ int Worker::SearchRoot(int alpha, int beta, int depth) {
 
 void Worker::StartSearch() {
     stopped = false;
+    const Network& network = Network::Default();
+    useNet = network.Loaded() && nets.Ok();
+    if (useNet) nets.SetRoot(network, shared.root);
     selDepth = 0;
     completedDepth = 0;
     // The first node looks at the limits.

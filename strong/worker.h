@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "strong/accumulator_stack.h"
 #include "strong/bitmove.h"
 #include "strong/bitposition.h"
 #include "strong/evaluation.h"
@@ -90,7 +91,10 @@ class Worker {
     // The game's rules that end it in a draw: a position repeated from the path or the game,
     // or the quiet plies run out.
     bool IsDrawByRule(const Position& p, int ply) const;
-    int ProbeDatabases(const Position& p, int ply, bool& known) const;
+    int ProbeDatabases(const Position& p, int ply, bool& known);
+    // The static score of p, the position at ply: the network's when one is loaded, else the
+    // hand evaluation's.
+    int StaticEval(const Position& p, int ply);
     void PushKey(int ply, const Position& child, const Position& parent, const Move& m);
     void OrderMoves(const Position& p, const MoveList& list, int ttIndex, int ply, int* order,
                     int* scores) const;
@@ -111,6 +115,9 @@ class Worker {
     RootMove rootMoves[kMaxMoves];
     int rootMoveCount = 0;
     MoveHistory history;
+    // The network's first layer along the path; used when a network is loaded.
+    AccumulatorStack nets{kMaxPly + 8};
+    bool useNet = false;
     // The keys of the game and of the path from the root: the root at keyBase.
     uint64_t keys[kMaxGamePlies + kMaxPly + 8];
     int keyBase = 0;

@@ -15,6 +15,7 @@
 #include "core/fen.h"
 #include "strong/accumulator_stack.h"
 #include "strong/bitmovegen.h"
+#include "strong/search.h"
 #include "tests/strong/network_fixture.h"
 
 namespace strong {
@@ -618,6 +619,27 @@ TEST(NetworkLoad, TheGoldenFileScoresAsRecorded) {
 TEST(NetworkLoad, TheEnginesNetworkStartsUnloaded) {
     EXPECT_FALSE(Network::Default().Loaded());
     EXPECT_EQ(&Network::Default(), &Network::Default());
+}
+
+// With the engine's network loaded, the search scores its leaves with it: a one-ply search
+// from the start (no capture can arise) is the best of the replies' network scores.
+TEST(NetworkSearch, TheSearchScoresLeavesWithTheLoadedNetwork) {
+    const std::string path = std::string(GOLDEN_DIR) + "/network_small.qnet";
+    std::string error;
+    ASSERT_TRUE(Network::Default().Load(path.c_str(), error)) << error;
+    const Position root = Position::Start();
+    Search search;
+    EXPECT_EQ(search.Evaluate(root), Network::Default().Evaluate(root));
+    MoveList list;
+    GenerateMoves(root, list);
+    int best = -100000;
+    for (const Move& m : list) best = std::max(best, -Network::Default().Evaluate(root.After(m)));
+    Limits limits;
+    limits.depth = 1;
+    const Result result = search.Run(root, limits, nullptr, nullptr, nullptr);
+    Network::Default().Unload();
+    ASSERT_TRUE(result.hasMove);
+    EXPECT_EQ(result.score, best);
 }
 
 }  // namespace
