@@ -17,6 +17,7 @@
 #include "strong/bitposition.h"
 #include "strong/book.h"
 #include "strong/bookplace.h"
+#include "strong/network.h"
 #include "strong/search.h"
 
 namespace {
@@ -466,6 +467,21 @@ bool LoadFoundBook(std::string& path, std::string& error) {
 
 void CloseBook() {
     StrongBook.Clear();
+}
+
+bool LoadNetwork(const std::string& path, std::string& error) {
+    if (!strong::Network::Default().Load(path.c_str(), error)) return false;
+    if (Strong.search != nullptr) Strong.search->Clear();
+    return true;
+}
+
+void UnloadNetwork() {
+    strong::Network::Default().Unload();
+    if (Strong.search != nullptr) Strong.search->Clear();
+}
+
+bool NetworkLoaded() {
+    return strong::Network::Default().Loaded();
 }
 
 int BookEntries() {

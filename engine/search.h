@@ -174,6 +174,15 @@ bool LoadBook(const std::string& path, std::string& error);
 bool LoadFoundBook(std::string& path, std::string& error);
 // No book: every move is searched.
 void CloseBook();
+
+// The strong engine's learned evaluation (strong/network.h), read whole; its table is emptied,
+// since the scores it holds came from the other evaluation. False, with the reason naming the
+// file and the evaluation in use kept, when the file cannot be read or is damaged.
+bool LoadNetwork(const std::string& path, std::string& error);
+// The hand evaluation again.
+void UnloadNetwork();
+// Whether the strong engine evaluates with a network.
+bool NetworkLoaded();
 // Moves in the book held; 0 without one.
 int BookEntries();
 // Each choice among a position's book moves is drawn by weight from a sequence that starts at

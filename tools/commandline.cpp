@@ -16,7 +16,7 @@ namespace {
 // One synopsis a line, as the manual page shows them.
 const char* const SYNOPSIS =
     "Usage: quorl-engine [--threads N] [--hash MB] [--egdb-cache MB] [--egdb DIR] "
-    "[--engine classic|strong] [--book FILE|off]\n"
+    "[--engine classic|strong] [--book FILE|off] [--net FILE|off]\n"
     "  or:  quorl-engine [--threads N] [--hash MB] bench [--engine classic|strong]\n"
     "  or:  quorl-engine pdn FILE.qrl\n"
     "  or:  quorl-engine qrl FILE.pdn OUT.qrl [--game N]\n"
@@ -113,6 +113,8 @@ void PrintHelp(std::FILE* out) {
         "  --book FILE|off       the protocol with the strong engine's opening book FILE,\n"
         "                        or none (default: quorl.book beside the program, in\n"
         "                        ../share/quorl from it or in ~/.local/share/quorl)\n"
+        "  --net FILE|off        the strong engine evaluates with the network FILE (.qnet),\n"
+        "                        or by hand (off, the default); with any command\n"
         "  --egdb-cache MB       memory for the databases' blocks in MiB, 1 to %d\n"
         "                        (default %d)\n"
         "  --help                print this help and exit (after a command: its usage)\n"
@@ -217,6 +219,12 @@ int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb,
                 return 2;
             }
             chosen.book = argv[2];
+        } else if (name == "--net") {
+            if (argc < 3 || argv[2][0] == '\0') {
+                std::fputs("quorl-engine: --net needs a file or off\n", err);
+                return 2;
+            }
+            chosen.net = argv[2];
         } else if (name == "--egdb") {
             if (argc < 3 || argv[2][0] == '\0') {
                 std::fputs("quorl-engine: --egdb needs a folder\n", err);
@@ -260,6 +268,19 @@ int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb,
         return 1;
     }
     if (engine != nullptr) *engine = chosen;
+    return 0;
+}
+
+int OpenNetwork(const char* net, std::FILE* err) {
+    if (net == nullptr || std::strcmp(net, "off") == 0) {
+        UnloadNetwork();
+        return 0;
+    }
+    std::string error;
+    if (!LoadNetwork(net, error)) {
+        std::fprintf(err, "quorl-engine: --net %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }
 

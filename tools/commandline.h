@@ -23,6 +23,7 @@ struct TEngineOption {
     bool given = false;
     TEngineKind kind = TEngineKind::Strong;
     const char* book = nullptr;
+    const char* net = nullptr;
 };
 
 // Reads --threads N, --hash MB, --egdb-cache MB, --egdb DIR and --engine classic|strong, in any
@@ -37,3 +38,7 @@ int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb,
 // the one found where the programs look (a damaged one is told on err and left out). 0 when
 // done; 1, after the message, when the file named cannot be read.
 int OpenBook(const char* book, std::FILE* err);
+
+// The strong engine's evaluation: the network of --net FILE, the hand evaluation for "off" or
+// when none is named. 0 when done; 1, after the message, when the file named cannot be read.
+int OpenNetwork(const char* net, std::FILE* err);

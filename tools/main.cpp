@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     TEngineOption engine;
     if (const int status = ApplyOptions(argc, argv, stderr, egdb, &engine); status != 0)
         return status;
+    if (const int status = OpenNetwork(engine.net, stderr); status != 0) return status;
     if (argc == 1) {
         if (!Prepared(engine.kind)) return 1;
         if (const int status = OpenBook(engine.book, stderr); status != 0) return status;

@@ -365,4 +365,33 @@ TEST(StrongCommandLine, TheEngineOptionChooses) {
     }
 }
 
+// --net FILE gives the strong engine its network (the static score changes), off and no option
+// the hand evaluation; a file that cannot be read ends the program with status 1 before
+// anything is searched.
+TEST(StrongCommandLine, TheNetOptionChoosesTheEvaluation) {
+    const std::string net =
+        std::string(QUORL_SOURCE_DIR) + "/tests/strong/golden/network_small.qnet";
+    auto evalWith = [](std::vector<std::string> args) {
+        EngineProcess engine(args);
+        EXPECT_TRUE(engine.Started());
+        engine.Send("position startpos moves 11-15 22-18");
+        engine.Send("eval");
+        const std::string line = engine.ReadLine().value_or("");
+        engine.CloseInput();
+        EXPECT_EQ(engine.Wait(), 0);
+        return line;
+    };
+    const std::string hand = evalWith({});
+    EXPECT_EQ(evalWith({"--net", "off"}), hand);
+    EXPECT_NE(evalWith({"--net", net}), hand);
+    EXPECT_EQ(evalWith({"--net", net, "--net", "off"}), hand);
+    for (const char* bad : {"/nonexistent/net.qnet", QUORL_ENGINE_PATH}) {
+        EngineProcess engine({"--net", bad});
+        ASSERT_TRUE(engine.Started());
+        engine.CloseInput();
+        EXPECT_FALSE(engine.ReadLine(5000).has_value()) << bad;
+        EXPECT_EQ(engine.Wait(), 1) << bad;
+    }
+}
+
 }  // namespace
