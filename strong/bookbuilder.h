@@ -22,8 +22,8 @@ struct BookBuildOptions {
     int depth = 0;       // each move's search to this nominal depth, or
     int moveTimeMs = 0;  // for this long (a build then differs from run to run)
     int threads = 1;     // positions searched at once, each by a one-thread search
-    int margin = 10;     // a move kept within this much of the best (a man is 100)
-    int moves = 3;       //   and among the best this many of its position
+    int margin = 6;      // a move kept within this much of the best (a man is 100)
+    int moves = 2;       //   and among the best this many of its position
     int shard = 0;       // this build takes the openings shard, shard + shards, ...
     int shards = 1;      //   of shards parts
     int hashMb = 16;     // each search's table

@@ -146,7 +146,7 @@ void PrintHelp(std::FILE* out) {
         "                        each move of a position searched to depth D (12) or for MS\n"
         "                        milliseconds\n"
         "  --margin M, --moves K\n"
-        "                        the best K moves (3) within M (10) of the best one are kept\n"
+        "                        the best K moves (2) within M (6) of the best one are kept\n"
         "  --threads T           positions searched at once (one for each core unless given)\n"
         "  --openings FILE       the openings (each three-ply start unless given)\n"
         "  --shard K/N           build only the K-th of N parts of the positions\n"

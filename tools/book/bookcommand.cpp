@@ -30,7 +30,7 @@ const char BOOK_NOTES[] =
     "build searches every position on the way to the openings (each three-ply start unless\n"
     "--openings names a file of them) and from each opening on, for N plies (4), the positions\n"
     "its kept moves lead to. Each move of a position is searched on its own, to depth D (12)\n"
-    "or for MS milliseconds; the best K moves (3) within M (10, a man is 100) of the best one\n"
+    "or for MS milliseconds; the best K moves (2) within M (6, a man is 100) of the best one\n"
     "are kept, weighted by their scores, never a move the search finds lost. T positions\n"
     "are searched at once (one a core). With --shard K/N only part K of the positions\n"
     "before and at the openings is built, with what follows them; merge puts the parts\n"
