@@ -31,7 +31,6 @@ struct Node {
     // Filled by the search.
     std::vector<ScoredMove> moves;
     long long nodes = 0;
-    bool searched = false;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -58,7 +57,6 @@ void SearchNode(Search& search, const Limits& limits, const std::atomic<bool>* s
         node.moves.push_back(ScoredMove{m, score});
         node.nodes += r.nodes;
     }
-    node.searched = true;
 }
 
 // The nodes searched by `threads` threads, each taking the next node not yet taken.
@@ -194,8 +192,8 @@ bool BuildBook(const std::vector<BookOpening>& openings, const BookBuildOptions&
     std::unordered_set<uint64_t> seen;
     for (const Node& n : level) seen.insert(n.position.key);
     const Clock::time_point start = Clock::now();
-    for (int depth = 0; !level.empty(); depth++) {
-        if (!SearchLevel(level, searches, limits, stop, report, context, depth, error))
+    for (int round = 0; !level.empty(); round++) {
+        if (!SearchLevel(level, searches, limits, stop, report, context, round, error))
             return false;
         std::vector<Node> next;
         int kept = 0;
@@ -229,7 +227,7 @@ bool BuildBook(const std::vector<BookOpening>& openings, const BookBuildOptions&
             }
         }
         if (report != nullptr)
-            report(context, "level " + std::to_string(depth) + ": " + std::to_string(level.size()) +
+            report(context, "level " + std::to_string(round) + ": " + std::to_string(level.size()) +
                                 " positions, " + std::to_string(kept) + " moves kept, " +
                                 std::to_string(Seconds(start)) + " s");
         level.swap(next);
