@@ -13,32 +13,14 @@
 #include "core/movegen.h"
 #include "core/movetext.h"
 #include "tests/tools/engine_process.h"
+#include "tests/tools/protocol_fixture.h"
 
 namespace {
 
-bool StartsWith(const std::string& s, const std::string& prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
-
-class Protocol : public ::testing::Test {
+// The classic engine's answers, which these tests know line by line.
+class Protocol : public ProtocolFixture {
   protected:
-    void SetUp() override { ASSERT_TRUE(engine.Started()); }
-
-    // One command, one line of answer.
-    std::string Ask(const std::string& command) {
-        engine.Send(command);
-        return engine.ReadLine().value_or("<no answer>");
-    }
-
-    // Every line up to and including the bestmove line.
-    std::vector<std::string> UntilBestMove() {
-        std::vector<std::string> lines;
-        while (auto line = engine.ReadLine()) {
-            lines.push_back(*line);
-            if (StartsWith(*line, "bestmove ")) break;
-        }
-        return lines;
-    }
+    Protocol() : ProtocolFixture({"--engine", "classic"}) {}
 
     // The legal moves of the engine's current position, in full notation.
     std::vector<std::string> LegalMoves() {
@@ -70,9 +52,6 @@ class Protocol : public ::testing::Test {
         for (size_t i = 0; i + 2 < lines.size(); i++)
             EXPECT_TRUE(StartsWith(lines[i], "info Best ")) << lines[i];
     }
-
-    // The classic engine's answers, which these tests know line by line.
-    EngineProcess engine{{"--engine", "classic"}};
 };
 
 TEST_F(Protocol, BestMoveIsLegalAndFollowsTheReport) {

@@ -11,12 +11,9 @@
 #include "core/movegen.h"
 #include "core/movetext.h"
 #include "tests/tools/engine_process.h"
+#include "tests/tools/protocol_fixture.h"
 
 namespace {
-
-bool StartsWith(const std::string& s, const std::string& prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
 
 // "info depth D seldepth S score X nodes N nps R time T pv M M M".
 struct TInfo {
@@ -65,25 +62,9 @@ bool LegalLine(TPosition at, const std::vector<std::string>& line) {
     return true;
 }
 
-class StrongProtocol : public ::testing::Test {
+// The strong engine is the one the protocol starts with.
+class StrongProtocol : public ProtocolFixture {
   protected:
-    void SetUp() override { ASSERT_TRUE(engine.Started()); }
-
-    std::string Ask(const std::string& command) {
-        engine.Send(command);
-        return engine.ReadLine().value_or("<no answer>");
-    }
-
-    // Every line up to and including the bestmove line.
-    std::vector<std::string> UntilBestMove() {
-        std::vector<std::string> lines;
-        while (auto line = engine.ReadLine()) {
-            lines.push_back(*line);
-            if (StartsWith(*line, "bestmove ")) break;
-        }
-        return lines;
-    }
-
     TPosition Position() {
         const std::string fen = Ask("fen");
         TPosition p;
@@ -123,9 +104,6 @@ class StrongProtocol : public ::testing::Test {
         }
         return last;
     }
-
-    // The strong engine is the one the protocol starts with.
-    EngineProcess engine;
 };
 
 TEST_F(StrongProtocol, BestMoveIsLegalAndFollowsItsLine) {
