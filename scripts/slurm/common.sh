@@ -1,5 +1,53 @@
 # Shared by the submission scripts. Sourced, not run.
 
+# Takes the value $2 of an option every submission has (--dir, --partition, --cores, --binary,
+# --name) for option $1; fails for another option.
+common_option() {
+    case $1 in
+    --dir) dir=$2 ;;
+    --partition) partition=$2 ;;
+    --cores) cores=$2 ;;
+    --binary) binary=$2 ;;
+    --name) name=$2 ;;
+    *) return 1 ;;
+    esac
+}
+
+# The options of a sharded submission: the common ones and --shards, up to a --; the words after
+# it are left in the array rest.
+shard_options() {
+    while [ $# -gt 0 ]; do
+        case $1 in
+        --dir | --shards | --partition | --cores | --binary | --name)
+            [ $# -ge 2 ] || usage "$1 needs a value"
+            case $1 in
+            --shards) shards=$2 ;;
+            *) common_option "$1" "$2" ;;
+            esac
+            shift 2
+            ;;
+        --) shift; break ;;
+        *) usage "unknown option $1" ;;
+        esac
+    done
+    rest=("$@")
+}
+
+# The checks of the common options' values made before a submission's own ones.
+check_common() {
+    [ -n "$dir" ] || usage "--dir is needed"
+    absolute_dir
+    plain --partition "$partition"
+    plain --binary "$binary"
+    plain --name "$name"
+}
+
+# The programs a submission runs here: quorl-engine (--binary) and sbatch.
+check_programs() {
+    command -v "$binary" >/dev/null || usage "$binary: no such program here (--binary)"
+    command -v sbatch >/dev/null || usage "sbatch not found: run this on a host of the cluster"
+}
+
 # A count from 1, without leading zeros, of at most seven digits.
 is_count() {
     case $1 in '' | *[!0-9]* | 0*) return 1 ;; esac

@@ -31,31 +31,10 @@ usage() {
 source "$(dirname "$0")/common.sh"
 
 dir= shards= partition= cores=1 binary=quorl-engine name=quorl-book
-while [ $# -gt 0 ]; do
-    case $1 in
-    --dir | --shards | --partition | --cores | --binary | --name)
-        [ $# -ge 2 ] || usage "$1 needs a value"
-        case $1 in
-        --dir) dir=$2 ;;
-        --shards) shards=$2 ;;
-        --partition) partition=$2 ;;
-        --cores) cores=$2 ;;
-        --binary) binary=$2 ;;
-        --name) name=$2 ;;
-        esac
-        shift 2
-        ;;
-    --) shift; break ;;
-    *) usage "unknown option $1" ;;
-    esac
-done
-build=("$@")
+shard_options "$@"
+build=(${rest[@]+"${rest[@]}"})
 
-[ -n "$dir" ] || usage "--dir is needed"
-absolute_dir
-plain --partition "$partition"
-plain --binary "$binary"
-plain --name "$name"
+check_common
 is_count "$shards" || usage "--shards needs a number from 1"
 is_count "$cores" || usage "--cores needs a number from 1"
 for ((i = 0; i < ${#build[@]}; i++)); do
@@ -65,8 +44,7 @@ for ((i = 0; i < ${#build[@]}; i++)); do
     --openings) [[ ${build[i + 1]:-} == /* ]] || build[i + 1]=$PWD/${build[i + 1]:-} ;;
     esac
 done
-command -v "$binary" >/dev/null || usage "$binary: no such program here (--binary)"
-command -v sbatch >/dev/null || usage "sbatch not found: run this on a host of the cluster"
+check_programs
 
 mkdir -p "$dir/logs"
 

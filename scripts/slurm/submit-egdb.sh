@@ -40,13 +40,9 @@ while [ $# -gt 0 ]; do
     --dir | --pieces | --partition | --cores | --binary | --name | --max-array)
         [ $# -ge 2 ] || usage "$1 needs a value"
         case $1 in
-        --dir) dir=$2 ;;
         --pieces) pieces=$2 ;;
-        --partition) partition=$2 ;;
-        --cores) cores=$2 ;;
-        --binary) binary=$2 ;;
-        --name) name=$2 ;;
         --max-array) max_array=$2 ;;
+        *) common_option "$1" "$2" ;;
         esac
         shift 2
         ;;
@@ -54,16 +50,11 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-[ -n "$dir" ] || usage "--dir is needed"
-absolute_dir
-plain --partition "$partition"
-plain --binary "$binary"
-plain --name "$name"
+check_common
 is_count "$pieces" || usage "--pieces needs a number"
 is_count "$cores" || usage "--cores needs a number from 1"
 is_count "$max_array" || usage "--max-array needs a number from 1"
-command -v "$binary" >/dev/null || usage "$binary: no such program here (--binary)"
-command -v sbatch >/dev/null || usage "sbatch not found: run this on a host of the cluster"
+check_programs
 
 mkdir -p "$dir/egdb" "$dir/jobs" "$dir/logs"
 db=$dir/egdb

@@ -34,31 +34,10 @@ usage() {
 source "$(dirname "$0")/common.sh"
 
 dir= shards= partition= cores=1 binary=quorl-engine name=quorl-match
-while [ $# -gt 0 ]; do
-    case $1 in
-    --dir | --shards | --partition | --cores | --binary | --name)
-        [ $# -ge 2 ] || usage "$1 needs a value"
-        case $1 in
-        --dir) dir=$2 ;;
-        --shards) shards=$2 ;;
-        --partition) partition=$2 ;;
-        --cores) cores=$2 ;;
-        --binary) binary=$2 ;;
-        --name) name=$2 ;;
-        esac
-        shift 2
-        ;;
-    --) shift; break ;;
-    *) usage "unknown option $1" ;;
-    esac
-done
-match=("$@")
+shard_options "$@"
+match=(${rest[@]+"${rest[@]}"})
 
-[ -n "$dir" ] || usage "--dir is needed"
-absolute_dir
-plain --partition "$partition"
-plain --binary "$binary"
-plain --name "$name"
+check_common
 is_count "$shards" || usage "--shards needs a number from 1"
 is_count "$cores" || usage "--cores needs a number from 1"
 [ ${#match[@]} -gt 0 ] || usage "the match options are needed after --"
@@ -77,8 +56,7 @@ is_count "$games" || usage "the match options need --games N"
 pairs=$(((games + 1) / 2))
 [ "$shards" -le "$pairs" ] || usage "--shards $shards: more than the $pairs pairs of games of --games $games"
 [ -n "$concurrency" ] || match+=(--concurrency "$((cores / 2 > 0 ? cores / 2 : 1))")
-command -v "$binary" >/dev/null || usage "$binary: no such program here (--binary)"
-command -v sbatch >/dev/null || usage "sbatch not found: run this on a host of the cluster"
+check_programs
 
 mkdir -p "$dir/logs"
 
