@@ -48,6 +48,25 @@ check_programs() {
     command -v sbatch >/dev/null || usage "sbatch not found: run this on a host of the cluster"
 }
 
+# Submits $dir/shard.sh as an array of $shards tasks and $dir/merge.sh to run once they have all
+# ended well; prints the two job ids.
+submit_shards() {
+    local where logs array merge
+    where=()
+    [ -n "$partition" ] && where=(--partition "$partition")
+    logs=$(slurm_pattern "$dir")/logs
+    # --parsable prints "ID" or "ID;CLUSTER".
+    array=$(sbatch --parsable "${where[@]}" --job-name "$name" --array "1-$shards" \
+        --cpus-per-task "$cores" --output "$logs/shard-%a.out" "$dir/shard.sh")
+    array=${array%%;*}
+    merge=$(sbatch --parsable "${where[@]}" --job-name "$name-merge" \
+        --dependency "afterok:$array" --kill-on-invalid-dep=yes --cpus-per-task 1 \
+        --output "$logs/merge.out" "$dir/merge.sh")
+    merge=${merge%%;*}
+    echo "shards: job $array (array 1-$shards)"
+    echo "merge: job $merge (once every shard has ended well)"
+}
+
 # A count from 1, without leading zeros, of at most seven digits.
 is_count() {
     case $1 in '' | *[!0-9]* | 0*) return 1 ;; esac

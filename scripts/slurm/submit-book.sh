@@ -67,17 +67,5 @@ JOB
 chmod +x "$dir/shard.sh" "$dir/merge.sh"
 rm -f "$dir/quorl.book"
 
-where=()
-[ -n "$partition" ] && where=(--partition "$partition")
-logs=$(slurm_pattern "$dir")/logs
-# --parsable prints "ID" or "ID;CLUSTER".
-array=$(sbatch --parsable "${where[@]}" --job-name "$name" --array "1-$shards" \
-    --cpus-per-task "$cores" --output "$logs/shard-%a.out" "$dir/shard.sh")
-array=${array%%;*}
-merge=$(sbatch --parsable "${where[@]}" --job-name "$name-merge" \
-    --dependency "afterok:$array" --kill-on-invalid-dep=yes --cpus-per-task 1 \
-    --output "$logs/merge.out" "$dir/merge.sh")
-merge=${merge%%;*}
-echo "shards: job $array (array 1-$shards)"
-echo "merge: job $merge (once every shard has ended well)"
+submit_shards
 echo "results: $dir/quorl.book; logs in $dir/logs/"
