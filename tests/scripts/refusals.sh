@@ -1,5 +1,70 @@
 # Shared by the Slurm script tests, after tests/checks.sh. Sourced, not run.
 
+# stand_in_sbatch [run]: puts first on PATH an sbatch that records its arguments in
+# "$work/calls" and answers the job ids 101, 102 and so on. With "run" it also runs each job at
+# once (an array task after task), honouring afterok, with its log named as Slurm names it, and
+# notes in "$work/ended" how each job ended.
+stand_in_sbatch() {
+    mkdir -p "$work/bin"
+    cat >"$work/bin/sbatch" <<'STUB'
+#!/usr/bin/env bash
+echo "$*" >>"$STUB_DIR/calls"
+array= output= dependency= script=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --parsable | --kill-on-invalid-dep=yes) shift ;;
+    --array) array=$2; shift 2 ;;
+    --output) output=$2; shift 2 ;;
+    --dependency) dependency=$2; shift 2 ;;
+    --*) shift 2 ;;
+    *) script=$1; shift ;;
+    esac
+done
+# The log of task $1 as Slurm names it: %a the task and %% a percent sign, but with a backslash
+# anywhere, the backslashes dropped and nothing replaced.
+log() {
+    local pattern=$output name=
+    if [[ $pattern == *\\* ]]; then
+        name=${pattern//\\/}
+    else
+        while [ -n "$pattern" ]; do
+            case $pattern in
+            %%*) name+=%; pattern=${pattern:2} ;;
+            %a*) name+=$1; pattern=${pattern:2} ;;
+            *) name+=${pattern:0:1}; pattern=${pattern:1} ;;
+            esac
+        done
+    fi
+    printf '%s' "$name"
+}
+id=$(($(cat "$STUB_DIR/last" 2>/dev/null || echo 100) + 1))
+echo $id >"$STUB_DIR/last"
+if [ "$STUB_RUNS" != run ]; then
+    echo "$id;stub"
+    exit 0
+fi
+for needed in ${dependency#afterok:}; do
+    if ! grep -qx "$needed ok" "$STUB_DIR/ended" 2>/dev/null; then
+        echo "$id cancelled" >>"$STUB_DIR/ended"
+        echo "$id;stub"
+        exit 0
+    fi
+done
+status=ok
+if [ -n "$array" ]; then
+    for ((t = ${array%-*}; t <= ${array#*-}; t++)); do
+        SLURM_ARRAY_TASK_ID=$t bash "$script" >"$(log $t)" 2>&1 || status=failed
+    done
+else
+    bash "$script" >"$(log 0)" 2>&1 || status=failed
+fi
+echo "$id $status" >>"$STUB_DIR/ended"
+echo "$id;stub"
+STUB
+    chmod +x "$work/bin/sbatch"
+    export PATH="$work/bin:$PATH" STUB_DIR="$work" STUB_RUNS="${1:-}"
+}
+
 # check_refusals SCRIPT, with lines "MESSAGE|ARGUMENTS" on standard input: each call must end
 # with status 2 and MESSAGE, and submit nothing (no "$work/calls" from the stand-in sbatch).
 check_refusals() {
@@ -31,4 +96,19 @@ check_dir_refusals() {
         [ ! -e "$dir" ] || fail "--dir $(printf '%q' "$dir") was made"
         [ ! -e "$work/calls" ] || fail "something was submitted for --dir $(printf '%q' "$dir")"
     done
+}
+
+# check_bad_dir_names SCRIPT NAME KEPT [ARGUMENTS...]: check_dir_refusals with the names Slurm
+# cannot be given: control characters (KEPT, the folder a trailing newline would be cut to,
+# first) and backslashes, which Slurm drops from the logs' names.
+check_bad_dir_names() {
+    local kept=$3
+    check_dir_refusals "$1" "$2" "${@:4}" <<'NAMES'
+control character|"$kept"$'\n'
+control character|"$work/tab"$'\t'x
+control character|"$work/cr"$'\r'
+control character|$'\e[1mbold'
+backslash|"$work/back\\slash"
+backslash|'a\tb'
+NAMES
 }

@@ -10,43 +10,7 @@ submit=$source_dir/scripts/slurm/submit-book.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/refusals.sh"
 
-mkdir "$work/bin"
-cat >"$work/bin/sbatch" <<'STUB'
-#!/usr/bin/env bash
-echo "$*" >>"$STUB_DIR/calls"
-array= output= dependency= script=
-while [ $# -gt 0 ]; do
-    case $1 in
-    --parsable | --kill-on-invalid-dep=yes) shift ;;
-    --array) array=$2; shift 2 ;;
-    --output) output=$2; shift 2 ;;
-    --dependency) dependency=$2; shift 2 ;;
-    --*) shift 2 ;;
-    *) script=$1; shift ;;
-    esac
-done
-id=$(($(cat "$STUB_DIR/last" 2>/dev/null || echo 100) + 1))
-echo $id >"$STUB_DIR/last"
-for needed in ${dependency#afterok:}; do
-    if ! grep -qx "$needed ok" "$STUB_DIR/ended" 2>/dev/null; then
-        echo "$id cancelled" >>"$STUB_DIR/ended"
-        echo "$id;stub"
-        exit 0
-    fi
-done
-status=ok
-if [ -n "$array" ]; then
-    for ((t = ${array%-*}; t <= ${array#*-}; t++)); do
-        SLURM_ARRAY_TASK_ID=$t bash "$script" >"${output//%a/$t}" 2>&1 || status=failed
-    done
-else
-    bash "$script" >"$output" 2>&1 || status=failed
-fi
-echo "$id $status" >>"$STUB_DIR/ended"
-echo "$id;stub"
-STUB
-chmod +x "$work/bin/sbatch"
-export PATH="$work/bin:$PATH" STUB_DIR="$work"
+stand_in_sbatch run
 
 build=(--plies 2 --depth 1 --moves 2)
 
@@ -83,11 +47,7 @@ grep -qx "102 cancelled" "$work/ended" || fail "the merge ran after a failed sha
 [ ! -e "$work/failed/quorl.book" ] || fail "a book from a failed shard"
 
 # A folder name with a control character or a backslash is refused, none is made.
-check_dir_refusals "$submit" submit-book --shards 1 --binary "$engine" <<'NAMES'
-control character|"$work/nl"$'\n'
-control character|"$work/tab"$'\t'x
-backslash|"$work/back\\slash"
-NAMES
+check_bad_dir_names "$submit" submit-book "$work/nl" --shards 1 --binary "$engine"
 
 # Bad options: a clear line and status 2, nothing submitted.
 check_refusals "$submit" <<CASES

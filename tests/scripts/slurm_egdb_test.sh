@@ -10,16 +10,7 @@ submit=$source_dir/scripts/slurm/submit-egdb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/refusals.sh"
 
-mkdir "$work/bin"
-cat >"$work/bin/sbatch" <<'STUB'
-#!/usr/bin/env bash
-echo "$*" >>"$STUB_DIR/calls"
-id=$(($(cat "$STUB_DIR/last" 2>/dev/null || echo 100) + 1))
-echo $id >"$STUB_DIR/last"
-echo "$id;stub"
-STUB
-chmod +x "$work/bin/sbatch"
-export PATH="$work/bin:$PATH" STUB_DIR="$work"
+stand_in_sbatch
 
 plan=$("$engine" egdb plan "$work/none" --pieces 2)
 units=$(grep -c '^  db' <<<"$plan")
@@ -88,14 +79,7 @@ done
 # trailing newline would have been cut to stays as it was, and none is made. So is a name with a
 # backslash, which Slurm drops from the logs' names (they would go to another folder).
 before=$(ls -lR --time-style=full-iso "$work/s")
-check_dir_refusals "$submit" submit-egdb --pieces 2 --binary "$engine" <<'NAMES'
-control character|"$work/s"$'\n'
-control character|"$work/tab"$'\t'x
-control character|"$work/cr"$'\r'
-control character|$'\e[1mbold'
-backslash|"$work/back\\slash"
-backslash|'a\tb'
-NAMES
+check_bad_dir_names "$submit" submit-egdb "$work/s" --pieces 2 --binary "$engine"
 [ "$(ls -lR --time-style=full-iso "$work/s")" = "$before" ] || fail "a folder beside the one given was changed"
 
 # Bad options: a clear line and status 2, nothing submitted.

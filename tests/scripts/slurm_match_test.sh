@@ -13,60 +13,7 @@ submit=$source_dir/scripts/slurm/submit-match.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/refusals.sh"
 
-mkdir "$work/bin"
-cat >"$work/bin/sbatch" <<'STUB'
-#!/usr/bin/env bash
-echo "$*" >>"$STUB_DIR/calls"
-array= output= dependency= script=
-while [ $# -gt 0 ]; do
-    case $1 in
-    --parsable | --kill-on-invalid-dep=yes) shift ;;
-    --array) array=$2; shift 2 ;;
-    --output) output=$2; shift 2 ;;
-    --dependency) dependency=$2; shift 2 ;;
-    --*) shift 2 ;;
-    *) script=$1; shift ;;
-    esac
-done
-# The log of task $1 as Slurm names it: %a the task and %% a percent sign, but with a backslash
-# anywhere, the backslashes dropped and nothing replaced.
-log() {
-    local pattern=$output name=
-    if [[ $pattern == *\\* ]]; then
-        name=${pattern//\\/}
-    else
-        while [ -n "$pattern" ]; do
-            case $pattern in
-            %%*) name+=%; pattern=${pattern:2} ;;
-            %a*) name+=$1; pattern=${pattern:2} ;;
-            *) name+=${pattern:0:1}; pattern=${pattern:1} ;;
-            esac
-        done
-    fi
-    printf '%s' "$name"
-}
-id=$(($(cat "$STUB_DIR/last" 2>/dev/null || echo 100) + 1))
-echo $id >"$STUB_DIR/last"
-for needed in ${dependency#afterok:}; do
-    if ! grep -qx "$needed ok" "$STUB_DIR/ended" 2>/dev/null; then
-        echo "$id cancelled" >>"$STUB_DIR/ended"
-        echo "$id;stub"
-        exit 0
-    fi
-done
-status=ok
-if [ -n "$array" ]; then
-    for ((t = ${array%-*}; t <= ${array#*-}; t++)); do
-        SLURM_ARRAY_TASK_ID=$t bash "$script" >"$(log $t)" 2>&1 || status=failed
-    done
-else
-    bash "$script" >"$(log 0)" 2>&1 || status=failed
-fi
-echo "$id $status" >>"$STUB_DIR/ended"
-echo "$id;stub"
-STUB
-chmod +x "$work/bin/sbatch"
-export PATH="$work/bin:$PATH" STUB_DIR="$work"
+stand_in_sbatch run
 
 match=(--engine "$standin" --engine "$standin first" --games 10 --movetime 10)
 
@@ -129,14 +76,7 @@ done
 mkdir "$work/kept"
 echo "mine" >"$work/kept/score.txt"
 before=$(ls -lR --time-style=full-iso "$work/kept")
-check_dir_refusals "$submit" submit-match --shards 1 --binary "$engine" -- "${small[@]}" <<'NAMES'
-control character|"$work/kept"$'\n'
-control character|"$work/tab"$'\t'x
-control character|"$work/cr"$'\r'
-control character|$'\e[1mbold'
-backslash|"$work/back\\slash"
-backslash|'a\tb'
-NAMES
+check_bad_dir_names "$submit" submit-match "$work/kept" --shards 1 --binary "$engine" -- "${small[@]}"
 [ "$(ls -lR --time-style=full-iso "$work/kept")" = "$before" ] || fail "a folder beside the one given was changed"
 
 # Bad options: a clear line and status 2, nothing submitted.
