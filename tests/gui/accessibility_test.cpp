@@ -16,6 +16,7 @@
 #include "gui/game_control.h"
 #include "gui/thinking.h"
 #include "platform/gadgets.h"
+#include "tests/gui/accessible_events.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/keyboard_support.h"
 #include "tests/support/games.h"
@@ -39,17 +40,8 @@ std::string Named(const TestBoard& board, int s) {
     return std::to_string(PublicSquare(s)) + ", " + pieces[board.b[s]];
 }
 
-class AccessibilityTest : public TwoPlayerQuorlTest {
+class AccessibilityTest : public AccessibleEventsTest<Record, told> {
   protected:
-    void SetUp() override {
-        TwoPlayerQuorlTest::SetUp();
-        WatchAccessibleEvents(Record);
-        told.clear();
-    }
-    void TearDown() override {
-        WatchAccessibleEvents(nullptr);
-        TwoPlayerQuorlTest::TearDown();
-    }
     QAccessibleInterface* BoardTable() { return QAccessible::queryAccessibleInterface(Widget()); }
     QAccessibleTableInterface* Table() { return BoardTable()->tableInterface(); }
     std::string CellName(int row, int column) {

@@ -18,6 +18,7 @@
 #include "gui/command_ids.h"
 #include "platform/backbuffer.h"
 #include "platform/gadgets.h"
+#include "tests/gui/accessible_events.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/keyboard_support.h"
 
@@ -52,17 +53,14 @@ std::vector<std::pair<int, int>> NumberedSquares() {
     return out;
 }
 
-class BoardAidsTest : public TwoPlayerQuorlTest {
+// What the bus was told: the event and its cell.
+std::vector<std::pair<QAccessible::Event, int>> told;
+void Record(QAccessibleEvent* event) {
+    told.emplace_back(event->type(), event->child());
+}
+
+class BoardAidsTest : public AccessibleEventsTest<Record, told> {
   protected:
-    void SetUp() override {
-        TwoPlayerQuorlTest::SetUp();
-        WatchAccessibleEvents(Record);
-        told.clear();
-    }
-    void TearDown() override {
-        WatchAccessibleEvents(nullptr);
-        TwoPlayerQuorlTest::TearDown();
-    }
     QImage Picture() {
         Window().Invalidate(true);
         Widget()->repaint();
@@ -132,11 +130,6 @@ class BoardAidsTest : public TwoPlayerQuorlTest {
                 if ((a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff)) return false;
         return true;
     }
-
-    static void Record(QAccessibleEvent* event) {
-        told.emplace_back(event->type(), event->child());
-    }
-    static inline std::vector<std::pair<QAccessible::Event, int>> told;
 };
 
 TEST_F(BoardAidsTest, WithoutAMoveAndNumbersOffTheBoardIsThePlainPicture) {

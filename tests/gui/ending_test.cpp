@@ -17,6 +17,7 @@
 #include "gui/command_ids.h"
 #include "gui/game_control.h"
 #include "platform/gadgets.h"
+#include "tests/gui/accessible_events.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/keyboard_support.h"
 
@@ -31,17 +32,8 @@ void Record(QAccessibleEvent* event) {
     told.push_back(event->type());
 }
 
-class EndingTest : public TwoPlayerQuorlTest {
+class EndingTest : public AccessibleEventsTest<Record, told> {
   protected:
-    void SetUp() override {
-        TwoPlayerQuorlTest::SetUp();
-        WatchAccessibleEvents(Record);
-        told.clear();
-    }
-    void TearDown() override {
-        WatchAccessibleEvents(nullptr);
-        TwoPlayerQuorlTest::TearDown();
-    }
     std::string Status() { return StatusBar->GetText(); }
     std::string Description() {
         return QAccessible::queryAccessibleInterface(Widget())
