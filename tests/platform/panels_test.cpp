@@ -27,19 +27,8 @@ class TPanelApp : public TTestApp {
     std::vector<int> chosen;
 };
 
-class PanelTest : public testing::Test {
+class PanelTest : public ShownAppTest<TPanelApp> {
   protected:
-    void SetUp() override {
-        platform_testing::ClearRecords();
-        app = std::make_unique<TPanelApp>();
-        app->Start();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->frame->Widget()));
-    }
-    void TearDown() override {
-        app.reset();
-        InstallUnexpectedAnswerers();
-        platform_testing::ClearRecords();
-    }
     TListPanel& Panel() { return *app->panel; }
     QListWidget* List() { return Panel().List(); }
     QWidget* Client() { return app->window->Widget(); }
@@ -49,8 +38,6 @@ class PanelTest : public testing::Test {
         return List()->visualItemRect(List()->item(i));
     }
     void Key(Qt::Key key) { QTest::keyClick(List(), key); }
-
-    std::unique_ptr<TPanelApp> app;
 };
 
 const std::vector<TListItem> kItems = {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,4 +121,23 @@ class LayerTest : public testing::Test {
     TDecoratedFrame& Frame() { return *app->frame; }
 
     std::unique_ptr<TTestApp> app;
+};
+
+// A program of App (a TTestApp with more in it) for each test, its frame on the screen.
+template <class App>
+class ShownAppTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        platform_testing::ClearRecords();
+        app = std::make_unique<App>();
+        app->Start();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->frame->Widget()));
+    }
+    void TearDown() override {
+        app.reset();
+        InstallUnexpectedAnswerers();
+        platform_testing::ClearRecords();
+    }
+
+    std::unique_ptr<App> app;
 };

@@ -32,19 +32,8 @@ class TTextPanelApp : public TTestApp {
     TTextPanel* panel = nullptr;
 };
 
-class TextPanelTest : public testing::Test {
+class TextPanelTest : public ShownAppTest<TTextPanelApp> {
   protected:
-    void SetUp() override {
-        platform_testing::ClearRecords();
-        app = std::make_unique<TTextPanelApp>();
-        app->Start();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->frame->Widget()));
-    }
-    void TearDown() override {
-        app.reset();
-        InstallUnexpectedAnswerers();
-        platform_testing::ClearRecords();
-    }
     TTextPanel& Panel() { return *app->panel; }
     std::vector<std::string> Shown() {
         std::vector<std::string> lines;
@@ -55,7 +44,6 @@ class TextPanelTest : public testing::Test {
     std::string Name(QObject* object) {
         return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name).toStdString();
     }
-    std::unique_ptr<TTextPanelApp> app;
 };
 
 TEST_F(TextPanelTest, ItsLinesAreLabelsInOrderNamedAsTheyReadAndReachedByTab) {
