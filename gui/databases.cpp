@@ -1,7 +1,6 @@
 #include "gui/databases.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,17 +14,6 @@ namespace {
 bool IsFolder(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string ProgramFolder() {
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    path[n] = 0;
-    char* slash = std::strrchr(path, '/');
-    if (slash == nullptr) return {};
-    *slash = 0;
-    return path;
 }
 
 // The value of the first `option VALUE` on the command line, taken out of it; empty without one.
@@ -43,20 +31,6 @@ std::string TakeOption(int& argc, char** argv, const char* option) {
 }
 
 }  // namespace
-
-std::vector<std::string> DataFolders() {
-    std::vector<std::string> folders;
-    const std::string program = ProgramFolder();
-    if (!program.empty()) {
-        folders.push_back(program);
-        folders.push_back(program + "/../share/quorl");
-    }
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        folders.push_back(std::string(data) + "/quorl");
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        folders.push_back(std::string(home) + "/.local/share/quorl");
-    return folders;
-}
 
 std::string FindDataFile(const std::string& name) {
     for (const std::string& folder : DataFolders()) {

@@ -4,16 +4,14 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/datafolders.h"
 
 // The endgame databases of quorl: found in the data folder (beside the program, in
 // ../share/quorl/egdb from it, or in the user's data directory), or named on the command line
 // with --egdb DIR. Without them the program plays as before.
 
-// The folders quorl's data is looked for in, in this order: the program's own, ../share/quorl
-// from it, and quorl/ in the user's data directory ($XDG_DATA_HOME, else ~/.local/share). The
-// databases are in egdb/ under one of them.
-std::vector<std::string> DataFolders();
-// The first regular file of that name in them; empty when there is none.
+// The first regular file of that name in the data folders (DataFolders); empty when there is
+// none. The databases are in egdb/ under one of the folders.
 std::string FindDataFile(const std::string& name);
 
 // Takes "--egdb DIR" out of the arguments, opens that folder or else the first data folder

@@ -1,25 +1,12 @@
 #include "strong/bookplace.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
+#include "core/datafolders.h"
 
 namespace strong {
 
 namespace {
-
-std::string ProgramFolder() {
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    path[n] = 0;
-    char* slash = std::strrchr(path, '/');
-    if (slash == nullptr) return {};
-    *slash = 0;
-    return path;
-}
 
 bool IsFile(const std::string& path) {
     struct stat info;
@@ -30,15 +17,7 @@ bool IsFile(const std::string& path) {
 
 std::vector<std::string> BookPlaces() {
     std::vector<std::string> places;
-    const std::string name = kBookFileName;
-    if (const std::string program = ProgramFolder(); !program.empty()) {
-        places.push_back(program + "/" + name);
-        places.push_back(program + "/../share/quorl/" + name);
-    }
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        places.push_back(std::string(data) + "/quorl/" + name);
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        places.push_back(std::string(home) + "/.local/share/quorl/" + name);
+    for (const std::string& folder : DataFolders()) places.push_back(folder + "/" + kBookFileName);
     return places;
 }
 
