@@ -88,6 +88,24 @@ std::string WithSign(int centimen) {
     return text;
 }
 
+// The moves of a line, blank-separated.
+std::string LineText(const int (*line)[MOVE_BUFFER_LENGTH], int length) {
+    std::string text;
+    for (int i = 0; i < length; i++) text += (i > 0 ? " " : "") + FullMoveText(line[i]);
+    return text;
+}
+
+// A search's figures, from its progress or its result: both carry the same fields.
+template <class TReport>
+void TakeFigures(TAnalysis& analysis, const TReport& report) {
+    analysis.hasScore = true;
+    analysis.score = report.score;
+    analysis.depth = report.depth;
+    analysis.selDepth = report.selDepth;
+    analysis.nodes = report.nodes;
+    analysis.timeMs = report.timeMs;
+}
+
 }  // namespace
 
 TPlayer AnalysisViewer(TPlayer mover, bool hint, int playMode) {
@@ -139,23 +157,13 @@ void TakeProgress(TAnalysis& analysis, const TSearchProgress& progress) {
         TakeProgressText(analysis, progress.text);
         return;
     }
-    analysis.hasScore = true;
-    analysis.score = progress.score;
-    analysis.depth = progress.depth;
-    analysis.selDepth = progress.selDepth;
-    analysis.nodes = progress.nodes;
-    analysis.timeMs = progress.timeMs;
-    std::string line;
-    for (int i = 0; i < progress.lineLength; i++)
-        line += (i > 0 ? " " : "") + FullMoveText(progress.line[i]);
-    analysis.line = line;
+    TakeFigures(analysis, progress);
+    analysis.line = LineText(progress.line, progress.lineLength);
 }
 
 void TakeResult(TAnalysis& analysis, const TSearchResult& result) {
     if (!result.hasMove) return;
-    std::string line;
-    for (int i = 0; i < result.lineLength; i++)
-        line += (i > 0 ? " " : "") + FullMoveText(result.line[i]);
+    std::string line = LineText(result.line, result.lineLength);
     if (line.empty()) line = FullMoveText(result.move);
     analysis.line = line;
     // An only move is played without a search: it has no score or depth of its own.
@@ -166,12 +174,7 @@ void TakeResult(TAnalysis& analysis, const TSearchResult& result) {
         analysis.timeMs = -1;
         return;
     }
-    analysis.hasScore = true;
-    analysis.score = result.score;
-    analysis.depth = result.depth;
-    analysis.selDepth = result.selDepth;
-    analysis.nodes = result.nodes;
-    analysis.timeMs = result.timeMs;
+    TakeFigures(analysis, result);
 }
 
 std::string DatabaseText(int value, int distance, TPlayer toMove) {
