@@ -14,16 +14,17 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The node total of the bench the engine runs; empty when none is told.
+std::string BenchNodes(EngineProcess& engine) {
+    while (auto line = engine.ReadLine(600000))
+        if (StartsWith(*line, "bench nodes ")) return line->substr(12, line->find(' ', 12) - 12);
+    return "";
+}
+
 TEST(Signature, BenchNodeTotal) {
     EngineProcess engine({"bench"});
     ASSERT_TRUE(engine.Started());
-    std::string total;
-    while (auto line = engine.ReadLine(600000)) {
-        if (StartsWith(*line, "bench nodes ")) {
-            total = line->substr(12, line->find(' ', 12) - 12);
-            break;
-        }
-    }
+    const std::string total = BenchNodes(engine);
     EXPECT_EQ(total, BENCH_SIGNATURE) << "the bench node total changed; see the README's "
                                          "\"Search signature\" if the change is meant";
 }
@@ -38,13 +39,7 @@ TEST(Signature, OneThreadWithAGivenTableSize) {
     engine.Send("bench");
     // The end of the input ends no bench: it runs to its end.
     engine.CloseInput();
-    std::string total;
-    while (auto line = engine.ReadLine(600000)) {
-        if (StartsWith(*line, "bench nodes ")) {
-            total = line->substr(12, line->find(' ', 12) - 12);
-            break;
-        }
-    }
+    const std::string total = BenchNodes(engine);
     EXPECT_EQ(total, BENCH_SIGNATURE);
 }
 
@@ -62,13 +57,7 @@ TEST(Signature, StrongBenchNodeTotal) {
             engine.Send("bench");
             engine.CloseInput();
         }
-        std::string total;
-        while (auto line = engine.ReadLine(600000)) {
-            if (StartsWith(*line, "bench nodes ")) {
-                total = line->substr(12, line->find(' ', 12) - 12);
-                break;
-            }
-        }
+        const std::string total = BenchNodes(engine);
         EXPECT_EQ(total, STRONG_BENCH_SIGNATURE)
             << "the strong engine's bench node total changed; re-pin it in "
                "tests/tools/CMakeLists.txt if the change is meant";
