@@ -15,16 +15,9 @@
 #include "strong/bitmovegen.h"
 #include "strong/bitmovetext.h"
 #include "strong/book.h"
+#include "tests/strong/search_support.h"
 
 namespace {
-
-strong::Move MoveOf(const strong::Position& p, const char* text) {
-    strong::MoveList list;
-    strong::GenerateMoves(p, list);
-    strong::Move m{};
-    EXPECT_EQ(strong::MatchMoveText(text, p, list, &m), TMoveMatch::Found) << text;
-    return m;
-}
 
 class BookEntry : public testing::Test {
   protected:

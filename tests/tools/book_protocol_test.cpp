@@ -11,17 +11,10 @@
 #include "strong/bitmovegen.h"
 #include "strong/bitmovetext.h"
 #include "strong/book.h"
+#include "tests/strong/search_support.h"
 #include "tests/tools/engine_process.h"
 
 namespace {
-
-strong::Move MoveOf(const strong::Position& p, const char* text) {
-    strong::MoveList list;
-    strong::GenerateMoves(p, list);
-    strong::Move m{};
-    EXPECT_EQ(strong::MatchMoveText(text, p, list, &m), TMoveMatch::Found) << text;
-    return m;
-}
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
     return s.rfind(prefix, 0) == 0;
