@@ -8,6 +8,7 @@
 #include "gui/command_ids.h"
 #include "platform/gadgets.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/thinking_thread.h"
 
 namespace {
 
@@ -26,21 +27,6 @@ class ThinkingCommandsTest : public QuorlTest {
         Frame().Widget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Frame().Widget()));
         QTest::keyClick(Frame().Widget(), key, modifiers);
-    }
-    // Force Move until the thread is done; it counts only once a move is ready.
-    bool StopThinking() {
-        return ServeUntil(
-            [] {
-                if (GameStatus.Thinking && GameStatus.MoveReady)
-                    MainWindowPtr->GetFrame()->Dispatch(CM_ACTIONFORCEMOVE);
-                return !GameStatus.Thinking;
-            },
-            20000);
-    }
-    // Waits for the thread to begin and to end by itself.
-    bool ComputerMoved() {
-        return ServeUntil([] { return StatusBar->GetText().rfind("Played", 0) == 0; }) &&
-               ServeUntil([] { return !GameStatus.Thinking; }, 20000);
     }
     // The human's move as the mouse entry records it.
     void PlayFirstMove() {

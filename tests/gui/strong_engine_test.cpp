@@ -16,6 +16,7 @@
 #include "gui/command_ids.h"
 #include "platform/gadgets.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/thinking_thread.h"
 
 namespace {
 
@@ -57,20 +58,6 @@ class StrongEngineTest : public QuorlTest {
         Frame().Widget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Frame().Widget()));
         QTest::keyClick(Frame().Widget(), Qt::Key_G, Qt::ControlModifier);
-    }
-    // Force Move until the thread is done; it counts only once a move is ready.
-    bool StopThinking() {
-        return ServeUntil(
-            [] {
-                if (GameStatus.Thinking && GameStatus.MoveReady)
-                    MainWindowPtr->GetFrame()->Dispatch(CM_ACTIONFORCEMOVE);
-                return !GameStatus.Thinking;
-            },
-            20000);
-    }
-    bool ComputerMoved() {
-        return ServeUntil([] { return StatusBar->GetText().rfind("Played", 0) == 0; }, 20000) &&
-               ServeUntil([] { return !GameStatus.Thinking; }, 20000);
     }
     // The position of the text with the moves played from it, on screen and in the record.
     void Play(const char* fen, const std::vector<const char*>& moves) {
