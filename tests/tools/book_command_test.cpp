@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/tools/shell_command.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,12 +28,7 @@ struct Outcome {
 
 Outcome Engine(const std::string& args) {
     const std::string command = std::string(QUORL_ENGINE_PATH) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {"(cannot run)", -1};
-    std::string output;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
-    const int status = pclose(pipe);
+    const auto [output, status] = RunShell(command);
     return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 

@@ -13,6 +13,7 @@
 #include "strong/book.h"
 #include "tests/strong/search_support.h"
 #include "tests/tools/engine_process.h"
+#include "tests/tools/shell_command.h"
 
 namespace {
 
@@ -148,12 +149,8 @@ TEST_F(BookProtocol, ABookNamedThatCannotBeReadEndsTheProgram) {
         std::string command = QUORL_ENGINE_PATH;
         for (const std::string& a : c.args) command += " " + a;
         command += " </dev/null 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string output;
-        char chunk[4096];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
-        const int status = pclose(pipe);
+        const auto [output, status] = RunShell(command);
+        ASSERT_NE(status, -1) << command;
         EXPECT_EQ(WEXITSTATUS(status), c.status) << command << ": " << output;
         EXPECT_NE(output.find(c.message), std::string::npos) << command << ": " << output;
     }

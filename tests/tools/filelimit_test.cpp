@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/tools/shell_command.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -17,12 +19,7 @@ namespace fs = std::filesystem;
 std::pair<std::string, int> RunLimited(int kilobytes, const std::string& args) {
     const std::string command = "(ulimit -f " + std::to_string(kilobytes) + " && exec " +
                                 QUORL_ENGINE_PATH + " " + args + ") 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {"(cannot run)", -1};
-    std::string output;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
-    const int status = pclose(pipe);
+    const auto [output, status] = RunShell(command);
     if (WIFSIGNALED(status)) return {output, 128 + WTERMSIG(status)};
     return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
