@@ -10,15 +10,9 @@
 #include "core/movegen.h"
 #include "core/movetext.h"
 #include "core/notation.h"
+#include "tests/support/fen_position.h"
 
 namespace {
-
-TPosition Fen(const char* text) {
-    TPosition p;
-    std::string error;
-    EXPECT_TRUE(ParseFen(text, p, error)) << text << ": " << error;
-    return p;
-}
 
 // Each move by its text in the rules' current position.
 void Play(TDrawRules& rules, const std::vector<std::string>& moves) {

@@ -8,16 +8,10 @@
 #include "core/fen.h"
 #include "core/movegen.h"
 #include "core/movetext.h"
+#include "tests/support/fen_position.h"
 #include "tools/match/openings.h"
 
 namespace {
-
-TPosition Fen(const char* text) {
-    TPosition p;
-    std::string error;
-    EXPECT_TRUE(ParseFen(text, p, error)) << text << ": " << error;
-    return p;
-}
 
 TReferee From(const char* fen) {
     TReferee referee;
