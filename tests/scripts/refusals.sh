@@ -65,6 +65,19 @@ STUB
     export PATH="$work/bin:$PATH" STUB_DIR="$work" STUB_RUNS="${1:-}"
 }
 
+# check_three_shards NAME PRINTED: PRINTED tells of three shards submitted on partition p1 with 4
+# cores a task under NAME: the shards as job 101, an array, and NAME-merge as job 102 after it.
+check_three_shards() {
+    local name=$1 printed=$2 calls expected
+    grep -qx "shards: job 101 (array 1-3)" <<<"$printed" || fail "no shards job id in: $printed"
+    grep -q "^merge: job 102 " <<<"$printed" || fail "no merge job id in: $printed"
+    calls=$(cat "$work/calls")
+    for expected in "--partition p1 --job-name $name --array 1-3 --cpus-per-task 4" \
+        "--partition p1 --job-name $name-merge --dependency afterok:101"; do
+        grep -qe "$expected" <<<"$calls" || fail "sbatch was not called with $expected: $calls"
+    done
+}
+
 # check_refusals SCRIPT, with lines "MESSAGE|ARGUMENTS" on standard input: each call must end
 # with status 2 and MESSAGE, and submit nothing (no "$work/calls" from the stand-in sbatch).
 check_refusals() {

@@ -19,15 +19,9 @@ build=(--plies 2 --depth 1 --moves 2)
     fail "the whole build failed"
 printed=$("$submit" --dir "$work/shared" --shards 3 --partition p1 --cores 4 --binary "$engine" \
     --name b -- "${build[@]}" 2>&1) || fail "submit-book failed: $printed"
-grep -qx "shards: job 101 (array 1-3)" <<<"$printed" || fail "no shards job id in: $printed"
-grep -q "^merge: job 102 " <<<"$printed" || fail "no merge job id in: $printed"
+check_three_shards b "$printed"
 cmp -s "$work/whole.book" "$work/shared/quorl.book" ||
     fail "the merged book differs from the whole build's: $(cat "$work/shared/logs/merge.out" 2>&1)"
-calls=$(cat "$work/calls")
-for expected in "--partition p1 --job-name b --array 1-3 --cpus-per-task 4" \
-    "--partition p1 --job-name b-merge --dependency afterok:101"; do
-    grep -qe "$expected" <<<"$calls" || fail "sbatch was not called with $expected: $calls"
-done
 grep -q -- "--threads 4 --shard" "$work/shared/shard.sh" || fail "4 cores do not give 4 threads"
 
 # Openings given relative to the folder the script runs in.

@@ -21,17 +21,11 @@ match=(--engine "$standin" --engine "$standin first" --games 10 --movetime 10)
 "$engine" match "${match[@]}" --pgn "$work/whole.pdn" >"$work/whole.txt" || fail "the whole run failed"
 printed=$("$submit" --dir "$work/shared" --shards 3 --partition p1 --cores 4 --binary "$engine" \
     --name m -- "${match[@]}" 2>&1) || fail "submit-match failed: $printed"
-grep -qx "shards: job 101 (array 1-3)" <<<"$printed" || fail "no shards job id in: $printed"
-grep -q "^merge: job 102 " <<<"$printed" || fail "no merge job id in: $printed"
+check_three_shards m "$printed"
 cmp -s "$work/whole.txt" "$work/shared/score.txt" ||
     fail "merged score differs: $(cat "$work/shared/score.txt" 2>&1) against $(cat "$work/whole.txt")"
 cmp -s <(grep -v '^\[Date ' "$work/whole.pdn") <(grep -v '^\[Date ' "$work/shared/games.pdn" 2>&1) ||
     fail "merged games differ from the whole run's"
-calls=$(cat "$work/calls")
-for expected in "--partition p1 --job-name m --array 1-3 --cpus-per-task 4" \
-    "--partition p1 --job-name m-merge --dependency afterok:101"; do
-    grep -qe "$expected" <<<"$calls" || fail "sbatch was not called with $expected: $calls"
-done
 grep -q -- "--concurrency 2 --shard" "$work/shared/shard.sh" || fail "4 cores do not give 2 games at once"
 
 # Openings given relative to the folder the script runs in: the merge, which runs in the shared
