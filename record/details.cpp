@@ -2,6 +2,7 @@
 #include "record/details.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -47,6 +48,13 @@ void SetDetailTags(std::vector<TPdnTag>& tags, const TGameDetails& details) {
         else
             tags.push_back({d.name, value});
     }
+}
+
+std::string PdnDate(const std::tm& day) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d", day.tm_year + 1900, day.tm_mon + 1,
+                  day.tm_mday);
+    return text;
 }
 
 bool IsKnownDetail(const std::string& value) {

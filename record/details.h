@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ TGameDetails DetailsOfTags(const std::vector<TPdnTag>& tags);
 // The details put into the tags: a known value is set in place (or added), an unknown one
 // takes its tag out; the other tags stay as they are, in their order.
 void SetDetailTags(std::vector<TPdnTag>& tags, const TGameDetails& details);
+
+// A day as a date tag's value, "2027.01.05".
+std::string PdnDate(const std::tm& day);
 
 // Whether a tag value says anything.
 bool IsKnownDetail(const std::string& value);

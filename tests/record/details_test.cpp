@@ -88,4 +88,19 @@ TEST(GameDetails, ADateOutOfTheReadersFormOrAnOverlongValueIsRefusedWithItsReaso
     EXPECT_EQ(DetailsProblem(details), "Black is too long: at most 4095 bytes");
 }
 
+TEST(GameDetails, ADayIsWrittenInTheDateTagsFormPaddedWithZeros) {
+    std::tm day{};
+    day.tm_year = 2027 - 1900;
+    day.tm_mon = 0;  // January
+    day.tm_mday = 5;
+    EXPECT_EQ(PdnDate(day), "2027.01.05");
+    day.tm_year = 999 - 1900;
+    day.tm_mon = 11;
+    day.tm_mday = 31;
+    EXPECT_EQ(PdnDate(day), "0999.12.31");
+    TGameDetails details;
+    details.date = PdnDate(day);
+    EXPECT_EQ(DetailsProblem(details), "");
+}
+
 }  // namespace

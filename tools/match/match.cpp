@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/threadstart.h"
+#include "record/details.h"
 #include "record/game.h"
 #include "record/pdn.h"
 #include "tools/match/child_engine.h"
@@ -47,10 +48,7 @@ std::string Today() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d.%02d.%02d", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday);
-    return text;
+    return PdnDate(utc);
 }
 
 struct TGameResult {
