@@ -13,27 +13,14 @@
 #include "platform/gadgets.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/keyboard_support.h"
+#include "tests/gui/thinking_thread.h"
 #include "tests/support/games.h"
 
 namespace {
 
-class KeyboardGameTest : public QuorlTest {
+class KeyboardGameTest : public ThreadQuorlTest {
   protected:
-    void SetUp() override {
-        QuorlTest::SetUp();
-        AnimationPausePercent = 0;
-        Settle();
-    }
-    void TearDown() override {
-        app.reset();  // waits for a thread still running
-        AnimationPausePercent = 100;
-        QuorlTest::TearDown();
-    }
-    bool Idle(int timeoutMs = 10000) {
-        const bool done = ServeUntil([] { return !GameStatus.Thinking; }, timeoutMs);
-        TApplication::PumpWaitingMessages();
-        return done;
-    }
+    KeyboardGameTest() : ThreadQuorlTest(0) {}
     std::string Text() { return StatusBar->GetText(); }
     bool Over() { return Text() == "White wins" || Text() == "Black wins"; }
 };

@@ -13,26 +13,13 @@
 #include "platform/backbuffer.h"
 #include "platform/panels.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/thinking_thread.h"
 
 namespace {
 
-class MoveListThreadTest : public QuorlTest {
+class MoveListThreadTest : public ThreadQuorlTest {
   protected:
-    void SetUp() override {
-        QuorlTest::SetUp();
-        AnimationPausePercent = 2;
-        Settle();
-    }
-    void TearDown() override {
-        app.reset();  // waits for a thread still running
-        AnimationPausePercent = 100;
-        QuorlTest::TearDown();
-    }
-    bool Idle() {
-        const bool done = ServeUntil([] { return !GameStatus.Thinking; }, 10000);
-        TApplication::PumpWaitingMessages();
-        return done;
-    }
+    MoveListThreadTest() : ThreadQuorlTest(2) {}
     TListPanel& Panel() { return *Window().MoveList; }
     // The squares that show the mark's colour somewhere.
     std::vector<int> Marked() {

@@ -4,8 +4,10 @@
 #include "gui/game_status.h"
 #include "gui/program_objects.h"
 #include "gui/quorl_window.h"
+#include "platform/application.h"
 #include "platform/frame.h"
 #include "platform/gadgets.h"
+#include "tests/gui/gui_fixture.h"
 #include "tests/platform/qt_test_support.h"
 
 // For the tests with the real thinking thread.
@@ -26,3 +28,29 @@ inline bool ComputerMoved() {
     return ServeUntil([] { return StatusBar->GetText().rfind("Played", 0) == 0; }, 20000) &&
            ServeUntil([] { return !GameStatus.Thinking; }, 20000);
 }
+
+// quorl with the real thread, the animation's pauses at percent of their length.
+class ThreadQuorlTest : public QuorlTest {
+  protected:
+    explicit ThreadQuorlTest(int percent) : pausePercent(percent) {}
+
+    void SetUp() override {
+        QuorlTest::SetUp();
+        AnimationPausePercent = pausePercent;
+        Settle();
+    }
+    void TearDown() override {
+        app.reset();  // waits for a thread still running
+        AnimationPausePercent = 100;
+        QuorlTest::TearDown();
+    }
+    // Waits for the thread to be done, then serves what it sent the window.
+    bool Idle(int timeoutMs = 10000) {
+        const bool done = ServeUntil([] { return !GameStatus.Thinking; }, timeoutMs);
+        TApplication::PumpWaitingMessages();
+        return done;
+    }
+
+  private:
+    int pausePercent;
+};
