@@ -55,6 +55,27 @@ void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Starts the program args[0] with its output on the file out and its error on the file err:
+// the output's file when they are the same, the test's own when err is empty. -1 when it does
+// not start.
+pid_t Spawn(std::vector<std::string> args, const std::string& out, const std::string& err = "") {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err == out)
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else if (!err.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 // The runner's whole report, its status and its error text.
 struct TRun {
     int status;
@@ -479,16 +500,8 @@ TEST(Match, EngineStandardErrorComesInWholeLinesMarkedWithTheEngine) {
     std::vector<std::string> args = {
         ENGINE, "match",      "--engine", engine,  "--engine",  engine,          "--games",
         "4",    "--movetime", "10",       "--pgn", "/dev/null", "--concurrency", "2"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, both.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, ENGINE.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = Spawn(args, both, both);
+    ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -583,15 +596,8 @@ TEST(Match, RunnerEndedBySignalLeavesNoProcessBehind) {
         std::vector<std::string> args = {ENGINE,       "match", "--engine", engine,
                                          "--engine",   engine,  "--games",  "1000",
                                          "--movetime", "20",    "--pgn",    "/dev/null"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t runner = -1;
-        ASSERT_EQ(posix_spawn(&runner, ENGINE.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t runner = Spawn(args, "/dev/null");
+        ASSERT_GT(runner, 0);
         // Both engines running, with their helpers.
         for (int wait = 0; wait < 1000; wait++) {
             std::ifstream in(pidFile);
@@ -646,16 +652,8 @@ TEST(Match, ManyGamesAtOnceUnderALowOpenFileLimit) {
                                 STANDIN + "' --engine '" + STANDIN +
                                 "' --games 16 --movetime 10 --concurrency 8 2>&1";
     std::vector<std::string> args = {"/bin/sh", "-c", command};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = Spawn(args, outPath);
+    ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     const std::string out = ReadAll(outPath);
@@ -1038,18 +1036,8 @@ TEST(MatchCommand, HelpOnOutputUsageErrorsOnErrorWithStatus2) {
         const std::string outPath = TempPath("cmd_out"), errPath = TempPath("cmd_err");
         std::vector<std::string> args = c.args;
         args.insert(args.begin(), ENGINE);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, ENGINE.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = Spawn(args, outPath, errPath);
+        ASSERT_GT(pid, 0);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         const std::string out = ReadAll(outPath), err = ReadAll(errPath);
