@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # training/evaluate.sh NEW.qnet [CURRENT.qnet]: a match of the strong engine with the new
 # network against the same engine with the current one (strong/nets/quorl-1.qnet unless given;
-# "hand" for the hand-set evaluation, the engine with no --net), from the three-ply openings.
+# "hand" for the hand-set evaluation, --net off), from the three-ply openings.
 #   GAMES (400), MOVETIME (100 ms), CONCURRENCY (4), OPENINGS (a file; the three-ply set if
 #   unset), QUORL_ENGINE (the program; default build/tools/quorl-engine, built if missing)
 # Prints the match's report; the new net is accepted when it scores over 50%: exit 0 then,
@@ -32,7 +32,7 @@ fi
 select=()
 grep -q -- '--engine classic|strong' <<<"$help" && select=(--engine strong)
 side() {
-    if [ "$1" = hand ]; then echo "$engine ${select[*]}"; else echo "$engine ${select[*]} --net $1"; fi
+    if [ "$1" = hand ]; then echo "$engine ${select[*]} --net off"; else echo "$engine ${select[*]} --net '$1'"; fi
 }
 openings=()
 [ -n "${OPENINGS:-}" ] && openings=(--openings "$OPENINGS")
