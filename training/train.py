@@ -10,7 +10,7 @@ databases cover has its exact value as the whole target. The network's score y (
 is fitted as sigmoid(100 y / K) by mean squared error. K, unless given, is the scale at which
 the search scores best predict the results. A tenth of the data (in runs of neighbouring
 records, so mostly whole games) is held out, and the held-out loss picks the epoch kept and,
-with --sweep, the shape exported. The report (--report, JSON) keeps every figure.
+with --sweep, the shape exported (by the loss of its integers, which the engine plays with). The report (--report, JSON) keeps every figure.
 """
 
 import argparse
@@ -198,7 +198,8 @@ def main(argv=None):
             f"{result['held_loss_quantised']:.6f}), epoch {result['best_epoch']}, "
             f"{result['seconds']:.0f} s")
         results.append(result)
-        if best is None or result["held_loss"] < best[1]["held_loss"]:
+        # The engine plays with the integers: their loss picks the shape.
+        if best is None or result["held_loss_quantised"] < best[1]["held_loss_quantised"]:
             best = (model, result)
     model, result = best
     size = qnet.export(model, args.out)
@@ -206,7 +207,7 @@ def main(argv=None):
         torch.save({"shape": model.shape(), "state": model.state_dict(), "scale": data["scale"]},
                    args.save_model)
     log(f"exported L1 {result['l1']} B {result['buckets']} to {args.out} ({size} bytes), "
-        f"held-out loss {result['held_loss']:.6f}")
+        f"held-out loss {result['held_loss']:.6f} (integers {result['held_loss_quantised']:.6f})")
     if args.report:
         with open(args.report, "w") as f:
             json.dump({"records": len(records), "held_out": int(data["held"].sum()),
