@@ -9,8 +9,9 @@ K) + (1 - lambda) * result, with result 1, 1/2 or 0 for the side to move; a posi
 databases cover has its exact value as the whole target. The network's score y (a man = 1)
 is fitted as sigmoid(100 y / K) by mean squared error. K, unless given, is the scale at which
 the search scores best predict the results. A tenth of the data (in runs of neighbouring
-records, so mostly whole games) is held out, and the held-out loss picks the epoch kept and,
-with --sweep, the shape exported (by the loss of its integers, which the engine plays with). The report (--report, JSON) keeps every figure.
+records, so mostly whole games) is held out: the held-out loss picks the epoch kept and, with
+--sweep, the held-out loss of the exported integers (which the engine plays with) picks the
+shape. The report (--report, JSON) keeps every figure.
 """
 
 import argparse
