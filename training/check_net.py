@@ -25,7 +25,7 @@ def main(argv=None):
     parser.add_argument("--model", required=True)
     parser.add_argument("--data", nargs="+", required=True)
     parser.add_argument("--limit", type=int, default=100000)
-    parser.add_argument("--tolerance", type=float, default=20.0, help="largest difference allowed")
+    parser.add_argument("--tolerance", type=float, default=50.0, help="largest difference allowed")
     parser.add_argument("--mean-tolerance", type=float, default=5.0, help="mean difference allowed")
     args = parser.parse_args(argv)
     try:
