@@ -1,5 +1,6 @@
 #include "core/datafolders.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,4 +33,13 @@ std::vector<std::string> DataFolders() {
     else if (const char* home = std::getenv("HOME"); home && *home)
         folders.push_back(std::string(home) + "/.local/share/quorl");
     return folders;
+}
+
+std::string FindDataFile(const std::string& name) {
+    for (const std::string& folder : DataFolders()) {
+        const std::string path = folder + "/" + name;
+        struct stat info;
+        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
+    }
+    return {};
 }

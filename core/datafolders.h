@@ -8,3 +8,6 @@
 // package, and the build tree, which puts a copy there), and quorl/ in the user's data
 // directory ($XDG_DATA_HOME, else ~/.local/share).
 std::vector<std::string> DataFolders();
+
+// The first regular file of that name in those folders; empty when there is none.
+std::string FindDataFile(const std::string& name);

@@ -475,6 +475,18 @@ bool LoadNetwork(const std::string& path, std::string& error) {
     return true;
 }
 
+std::string LoadShippedNetwork() {
+    const std::string path = strong::FindNet();
+    std::string error;
+    if (path.empty())
+        error = std::string("no network ") + strong::kNetFileName +
+                " beside the program, in ../share/quorl from it or in the user's data folder";
+    else if (LoadNetwork(path, error))
+        return {};
+    UnloadNetwork();
+    return error + "; the strong engine evaluates by hand";
+}
+
 void UnloadNetwork() {
     strong::Network::Default().Unload();
     if (Strong.search != nullptr) Strong.search->Clear();

@@ -179,6 +179,10 @@ void CloseBook();
 // since the scores it holds came from the other evaluation. False, with the reason naming the
 // file and the evaluation in use kept, when the file cannot be read or is damaged.
 bool LoadNetwork(const std::string& path, std::string& error);
+// The network the programs ship, found where the book is (strong/bookplace.h), the strong
+// engine's evaluation unless another is asked for. Empty when it was read; otherwise why not,
+// in one line, and the hand evaluation is used.
+std::string LoadShippedNetwork();
 // The hand evaluation again.
 void UnloadNetwork();
 // Whether the strong engine evaluates with a network.

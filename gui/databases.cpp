@@ -32,15 +32,6 @@ std::string TakeOption(int& argc, char** argv, const char* option) {
 
 }  // namespace
 
-std::string FindDataFile(const std::string& name) {
-    for (const std::string& folder : DataFolders()) {
-        const std::string path = folder + "/" + name;
-        struct stat info;
-        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
-    }
-    return "";
-}
-
 std::vector<std::string> OpenEndgameDatabases(int& argc, char** argv, const std::string& kept) {
     std::string named = TakeOption(argc, argv, "--egdb");
     if (named.empty() && IsFolder(kept)) named = kept;

@@ -10,10 +10,6 @@
 // ../share/quorl/egdb from it, or in the user's data directory), or named on the command line
 // with --egdb DIR. Without them the program plays as before.
 
-// The first regular file of that name in the data folders (DataFolders); empty when there is
-// none. The databases are in egdb/ under one of the folders.
-std::string FindDataFile(const std::string& name);
-
 // Takes "--egdb DIR" out of the arguments, opens that folder or else the first data folder
 // that holds databases, and hands them to the search. Returns the problems met (each a
 // short line); an empty list when all is well or nothing was found.

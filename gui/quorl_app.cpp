@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/search.h"
 #include "gui/command_ids.h"
 #include "gui/databases.h"
 #include "gui/kept_settings.h"
@@ -89,6 +90,9 @@ int OwlMain(int argc, char** argv) {
     const std::vector<std::string> unread = ReadProgramSettings(argc, argv);
     for (const std::string& problem : unread) std::fprintf(stderr, "quorl: %s\n", problem.c_str());
     for (const std::string& problem : OpenEndgameDatabases(argc, argv, KeptEndgameFolder()))
+        std::fprintf(stderr, "quorl: %s\n", problem.c_str());
+    // The strong engine plays with the shipped network; without it, by hand.
+    if (const std::string problem = LoadShippedNetwork(); !problem.empty())
         std::fprintf(stderr, "quorl: %s\n", problem.c_str());
     TQuorlApp app;
     app.Start();

@@ -114,7 +114,8 @@ void PrintHelp(std::FILE* out) {
         "                        or none (default: quorl.book beside the program, in\n"
         "                        ../share/quorl from it or in ~/.local/share/quorl)\n"
         "  --net FILE|off        the strong engine evaluates with the network FILE (.qnet),\n"
-        "                        or by hand (off, the default); with any command\n"
+        "                        or by hand (off); default: quorl-1.qnet, looked for as\n"
+        "                        the book is, else by hand; with any command\n"
         "  --egdb-cache MB       memory for the databases' blocks in MiB, 1 to %d\n"
         "                        (default %d)\n"
         "  --help                print this help and exit (after a command: its usage)\n"
@@ -271,7 +272,12 @@ int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb,
     return 0;
 }
 
-int OpenNetwork(const char* net, std::FILE* err) {
+int OpenNetwork(const char* net, bool shipped, std::FILE* err) {
+    if (net == nullptr && shipped) {
+        if (const std::string problem = LoadShippedNetwork(); !problem.empty())
+            std::fprintf(err, "quorl-engine: %s\n", problem.c_str());
+        return 0;
+    }
     if (net == nullptr || std::strcmp(net, "off") == 0) {
         UnloadNetwork();
         return 0;

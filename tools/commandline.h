@@ -39,6 +39,8 @@ int ApplyOptions(int& argc, char**& argv, std::FILE* err, const char*& egdb,
 // done; 1, after the message, when the file named cannot be read.
 int OpenBook(const char* book, std::FILE* err);
 
-// The strong engine's evaluation: the network of --net FILE, the hand evaluation for "off" or
-// when none is named. 0 when done; 1, after the message, when the file named cannot be read.
-int OpenNetwork(const char* net, std::FILE* err);
+// The strong engine's evaluation: the network of --net FILE, the hand evaluation for "off",
+// else, where shipped asks for it, the network the package ships (one missing or damaged is
+// told on err and the hand evaluation used). 0 when done; 1, after the message, when the file
+// named cannot be read.
+int OpenNetwork(const char* net, bool shipped, std::FILE* err);

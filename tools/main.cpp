@@ -60,7 +60,11 @@ int main(int argc, char** argv) {
     TEngineOption engine;
     if (const int status = ApplyOptions(argc, argv, stderr, egdb, &engine); status != 0)
         return status;
-    if (const int status = OpenNetwork(engine.net, stderr); status != 0) return status;
+    // The shipped network where the strong engine may search; nowhere else is it looked for.
+    const bool searches = argc == 1 || std::strcmp(argv[1], "bench") == 0 ||
+                          std::strcmp(argv[1], "annotate") == 0 ||
+                          std::strcmp(argv[1], "book") == 0;
+    if (const int status = OpenNetwork(engine.net, searches, stderr); status != 0) return status;
     if (argc == 1) {
         if (!Prepared(engine.kind)) return 1;
         if (const int status = OpenBook(engine.book, stderr); status != 0) return status;
@@ -86,9 +90,9 @@ int main(int argc, char** argv) {
         return Usage(stderr);
     }
     if (AsksHelp(argc - 2, argv + 2)) return CommandHelp(argc, argv);
-    const bool searches =
+    const bool engineSearches =
         std::strcmp(argv[1], "bench") == 0 || std::strcmp(argv[1], "annotate") == 0;
-    if (engine.given && !searches) {
+    if (engine.given && !engineSearches) {
         std::fputs("quorl-engine: --engine goes with the protocol, bench and annotate only\n",
                    stderr);
         return Usage(stderr);

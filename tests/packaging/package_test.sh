@@ -37,6 +37,7 @@ expected=$(
     echo "./usr/share/mime/packages/quorl.xml"
     echo "./usr/share/quorl/three-move-openings.pdn"
     echo "./usr/share/quorl/quorl.book"
+    echo "./usr/share/quorl/quorl-1.qnet"
     for f in copyright changelog.gz README.md.gz readme.txt; do echo "$doc/$f"; done
     for f in "$source"/docs/*.md; do echo "$doc/$(basename "$f").gz"; done
     for f in "$source"/docs/*.png; do echo "$doc/$(basename "$f")"; done
@@ -141,6 +142,14 @@ for c in $commands; do
         *"unknown command"*) fail "the engine's page lists '$c', which quorl-engine does not know" ;;
     esac
 done
+
+# The installed engine evaluates with the installed network, saying nothing of a missing one.
+eval_of() { printf 'position startpos moves 11-15 22-18\neval\nquit\n' | timeout 60 "$games/quorl-engine" "$@" 2>&1; }
+with_net=$(eval_of)
+case "$with_net" in
+    *"by hand"*) fail "the installed quorl-engine finds no network: $with_net" ;;
+esac
+[ "$with_net" != "$(eval_of --net off)" ] || fail "the installed quorl-engine evaluates by hand"
 
 for d in quorl tixo; do
     entry=$root/usr/share/applications/$d.desktop

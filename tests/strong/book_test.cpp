@@ -471,13 +471,23 @@ TEST(BookPlace, TheUsersDataFolderComesLastAndIsFound) {
     std::string command = "mkdir -p " + data + "/quorl";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_EQ(setenv("XDG_DATA_HOME", data.c_str(), 1), 0);
-    const std::vector<std::string> places = BookPlaces();
-    ASSERT_EQ(places.size(), 3u);
-    EXPECT_NE(places[1].find("/../share/quorl/quorl.book"), std::string::npos) << places[1];
-    EXPECT_EQ(places[2], data + "/quorl/quorl.book");
-    EXPECT_EQ(FindBook(), "") << "no book beside the test";
-    std::ofstream(places[2]) << "any file";
-    EXPECT_EQ(FindBook(), places[2]);
+    EXPECT_EQ(BookPlaces(), DataPlaces(kBookFileName));
+    // The book and the network are looked for alike.
+    const struct {
+        const char* name;
+        std::string (*find)();
+    } files[] = {{kBookFileName, FindBook}, {kNetFileName, FindNet}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::vector<std::string> places = DataPlaces(file.name);
+        ASSERT_EQ(places.size(), 3u);
+        EXPECT_NE(places[1].find(std::string("/../share/quorl/") + file.name), std::string::npos)
+            << places[1];
+        EXPECT_EQ(places[2], data + "/quorl/" + file.name);
+        EXPECT_EQ(file.find(), "") << "none beside the test";
+        std::ofstream(places[2]) << "any file";
+        EXPECT_EQ(file.find(), places[2]);
+    }
     command = "rm -r " + data;
     EXPECT_EQ(std::system(command.c_str()), 0);
     unsetenv("XDG_DATA_HOME");

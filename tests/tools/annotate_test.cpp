@@ -119,6 +119,13 @@ const char STUDY[] =
     "22-18 *\n";
 const char OPENING[] = "1. 11-15 23-19 2. 8-11 22-17 *\n";
 
+// After 15-18 White loses its man in 3 whichever way it goes, so either line is the win; the
+// evaluation picks which one the search shows.
+bool NamesTheWin(const std::string& comment) {
+    return comment.find("best 15-18 win in 3: 15-18 26-22 18x25") != std::string::npos ||
+           comment.find("best 15-18 win in 3: 15-18 26-23 18x27") != std::string::npos;
+}
+
 std::string Notes(const std::vector<std::string>& notes) {
     std::string all;
     for (const std::string& n : notes) all += n + " ";
@@ -179,7 +186,7 @@ TEST_F(AnnotateTest, TheBlunderIsMarkedWithTheWinningMoveAndNothingOfTheInputIsL
     const TPdnGame& study = out[0];
     EXPECT_EQ(study.written[0], "15-19??");
     const std::string comment = study.notes[1][0];
-    EXPECT_NE(comment.find("best 15-18 win in 3: 15-18 26-22 18x25"), std::string::npos) << comment;
+    EXPECT_TRUE(NamesTheWin(comment)) << comment;
     EXPECT_NE(Notes(study.notes[0])
                   .find("Black (Smith): 0 ?!, 0 ?, 1 ??; White (Jones): 0 ?!, "
                         "0 ?, 0 ??"),
@@ -212,9 +219,7 @@ TEST_F(AnnotateTest, EitherEngineAnnotatesAndTheSummaryNamesIt) {
         const std::vector<TPdnGame> out = Games(run.out);
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].written[0], "15-19??");
-        EXPECT_NE(out[0].notes[1][0].find("best 15-18 win in 3: 15-18 26-22 18x25"),
-                  std::string::npos)
-            << out[0].notes[1][0];
+        EXPECT_TRUE(NamesTheWin(out[0].notes[1][0])) << out[0].notes[1][0];
         EXPECT_NE(Notes(out[0].notes[0]).find(c.named), std::string::npos)
             << Notes(out[0].notes[0]);
     }

@@ -1,6 +1,7 @@
 // The protocol's answers with the strong engine: its info lines, its limits, the game's
 // history it is given, and the engine command that chooses between the two engines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <regex>
@@ -12,6 +13,7 @@
 #include "core/movetext.h"
 #include "tests/tools/engine_process.h"
 #include "tests/tools/protocol_fixture.h"
+#include "tests/tools/shell_command.h"
 
 namespace {
 
@@ -343,26 +345,32 @@ TEST(StrongCommandLine, TheEngineOptionChooses) {
     }
 }
 
-// --net FILE gives the strong engine its network (the static score changes), off and no option
-// the hand evaluation; a file that cannot be read ends the program with status 1 before
-// anything is searched.
+// The static score of the position after 11-15 22-18, by the engine of this command line.
+std::string EvalWith(const std::string& program, const std::vector<std::string>& args) {
+    std::string command = "XDG_DATA_HOME=/nonexistent " + program;
+    for (const std::string& a : args) command += " " + a;
+    command += " 2>/dev/null <<'EOF'\nposition startpos moves 11-15 22-18\neval\nEOF";
+    const auto [output, status] = RunShell(command);
+    EXPECT_EQ(status, 0) << command;
+    return output;
+}
+
+// The shipped network by default (the build tree keeps it where the package puts it), --net
+// FILE another, off the hand evaluation; a file named that cannot be read ends the program
+// with status 1 before anything is searched.
 TEST(StrongCommandLine, TheNetOptionChoosesTheEvaluation) {
-    const std::string net =
+    const std::string small =
         std::string(QUORL_SOURCE_DIR) + "/tests/strong/golden/network_small.qnet";
-    auto evalWith = [](std::vector<std::string> args) {
-        EngineProcess engine(args);
-        EXPECT_TRUE(engine.Started());
-        engine.Send("position startpos moves 11-15 22-18");
-        engine.Send("eval");
-        const std::string line = engine.ReadLine().value_or("");
-        engine.CloseInput();
-        EXPECT_EQ(engine.Wait(), 0);
-        return line;
-    };
-    const std::string hand = evalWith({});
-    EXPECT_EQ(evalWith({"--net", "off"}), hand);
-    EXPECT_NE(evalWith({"--net", net}), hand);
-    EXPECT_EQ(evalWith({"--net", net, "--net", "off"}), hand);
+    const std::string shipped = std::string(QUORL_SOURCE_DIR) + "/strong/nets/quorl-1.qnet";
+    const std::string hand = EvalWith(QUORL_ENGINE_PATH, {"--net", "off"});
+    const std::string byDefault = EvalWith(QUORL_ENGINE_PATH, {});
+    ASSERT_EQ(byDefault.rfind("eval ", 0), 0u) << byDefault;
+    EXPECT_NE(byDefault, hand);
+    EXPECT_EQ(EvalWith(QUORL_ENGINE_PATH, {"--net", shipped}), byDefault);
+    const std::string other = EvalWith(QUORL_ENGINE_PATH, {"--net", small});
+    EXPECT_NE(other, hand);
+    EXPECT_NE(other, byDefault);
+    EXPECT_EQ(EvalWith(QUORL_ENGINE_PATH, {"--net", small, "--net", "off"}), hand);
     for (const char* bad : {"/nonexistent/net.qnet", QUORL_ENGINE_PATH}) {
         EngineProcess engine({"--net", bad});
         ASSERT_TRUE(engine.Started());
@@ -370,6 +378,53 @@ TEST(StrongCommandLine, TheNetOptionChoosesTheEvaluation) {
         EXPECT_FALSE(engine.ReadLine(5000).has_value()) << bad;
         EXPECT_EQ(engine.Wait(), 1) << bad;
     }
+}
+
+// A copy of the program with no network where it looks, a damaged one or the good one: the
+// first two are told in one line and the hand evaluation used, and the program goes on.
+TEST(StrongCommandLine, AShippedNetworkMissingOrDamagedLeavesTheHandEvaluation) {
+    const std::string folder = testing::TempDir() + "shipped_net_" + std::to_string(getpid());
+    const std::string program = folder + "/quorl-engine";
+    const std::string net = folder + "/quorl-1.qnet";
+    const std::string shipped = std::string(QUORL_SOURCE_DIR) + "/strong/nets/quorl-1.qnet";
+    ASSERT_EQ(RunShell("mkdir -p " + folder + " && cp " + QUORL_ENGINE_PATH + " " + program).status,
+              0);
+    const std::string hand = EvalWith(QUORL_ENGINE_PATH, {"--net", "off"});
+    const std::string withNet = EvalWith(QUORL_ENGINE_PATH, {"--net", shipped});
+    const struct {
+        const char* name;
+        std::string setUp;  // shell words that put the network file in place, or take it away
+        std::string message;
+        std::string eval;
+    } cases[] = {
+        {"missing", "rm -f " + net,
+         "quorl-engine: no network quorl-1.qnet beside the program, in ../share/quorl from it or "
+         "in the user's data folder; the strong engine evaluates by hand\n",
+         hand},
+        {"damaged", "head -c 100 " + shipped + " >" + net,
+         "quorl-engine: " + net + ": truncated: 60 payload bytes after the header, where " +
+             "512x32x32 with 4 buckets take 202896; the strong engine evaluates by hand\n",
+         hand},
+        {"not a network", "echo hello >" + net,
+         "quorl-engine: " + net + ": too short for a network file: 6 bytes, the header alone " +
+             "takes 40; the strong engine evaluates by hand\n",
+         hand},
+        {"good", "cp " + shipped + " " + net, "", withNet},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RunShell(c.setUp).status, 0);
+        EXPECT_EQ(EvalWith(program, {}), c.eval);
+        const auto [told, status] =
+            RunShell("XDG_DATA_HOME=/nonexistent " + program + " </dev/null 2>&1 >/dev/null");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(told, c.message);
+        // Commands that never search do not look for it.
+        EXPECT_EQ(
+            RunShell("XDG_DATA_HOME=/nonexistent " + program + " --version 2>&1 >/dev/null").output,
+            "");
+    }
+    RunShell("rm -r " + folder);
 }
 
 }  // namespace
