@@ -167,7 +167,7 @@ struct Network::Weights {
 };
 
 Network::Network() : kernels_(&net::kPortableKernels) {
-    SetSimd(SimdPath::kAvx2);
+    if (!SetSimd(SimdPath::kAvx512)) SetSimd(SimdPath::kAvx2);
 }
 
 Network::~Network() {
@@ -186,6 +186,9 @@ bool Network::Supports(SimdPath path) {
     if (path == SimdPath::kPortable) return true;
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();  // in case this runs before the library's own constructors
+    if (path == SimdPath::kAvx512)
+        return net::kAvx512Kernels != nullptr && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vnni");
     return net::kAvx2Kernels != nullptr && __builtin_cpu_supports("avx2");
 #else
     return false;
@@ -195,7 +198,9 @@ bool Network::Supports(SimdPath path) {
 bool Network::SetSimd(SimdPath path) {
     if (!Supports(path)) return false;
     simd_ = path;
-    kernels_ = path == SimdPath::kAvx2 ? net::kAvx2Kernels : &net::kPortableKernels;
+    kernels_ = path == SimdPath::kAvx512 ? net::kAvx512Kernels
+               : path == SimdPath::kAvx2 ? net::kAvx2Kernels
+                                         : &net::kPortableKernels;
     return true;
 }
 

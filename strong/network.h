@@ -9,7 +9,8 @@
 
 // The strong engine's learned evaluation: a small network read from a .qnet file, evaluated in
 // integers. The first layer's sums (the accumulator) are kept move by move by the search; the
-// rest runs at each evaluation. A portable path and an AVX2 path give the same scores bit for bit.
+// rest runs at each evaluation. A portable path and the AVX2 and AVX-512 paths give the same
+// scores bit for bit.
 
 namespace strong {
 
@@ -69,7 +70,8 @@ struct NetworkShape {
     int l1 = 0, l2 = 0, l3 = 0, buckets = 0;
 };
 
-enum class SimdPath { kPortable, kAvx2 };
+// kAvx512 needs AVX-512 BW and VL with VNNI.
+enum class SimdPath { kPortable, kAvx2, kAvx512 };
 
 class Network {
   public:

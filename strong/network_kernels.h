@@ -25,5 +25,7 @@ struct Kernels {
 extern const Kernels kPortableKernels;
 // Null where the build has no AVX2 code; the caller still asks the processor.
 extern const Kernels* const kAvx2Kernels;
+// AVX-512 (BW, VL) with VNNI's byte dot product; null likewise.
+extern const Kernels* const kAvx512Kernels;
 
 }  // namespace strong::net

@@ -1,5 +1,6 @@
-// The AVX2 kernels, compiled for that instruction set function by function, so that nothing
-// else of this file (or an inline function it shares with others) needs the processor to have it.
+// The AVX2 and AVX-512 kernels, compiled for those instruction sets function by function, so
+// that nothing else of this file (or an inline function it shares with others) needs the
+// processor to have them.
 #include "strong/network_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -9,17 +10,41 @@
 namespace strong::net {
 namespace {
 
+// Eight registers at a time: each added or removed column is read in long runs, several loads
+// in flight, and its pointer fetched once a block.
+constexpr int kRegisters = 8;
+
 [[gnu::target("avx2")]] void Accumulate(int16_t* out, const int16_t* in,
                                         const int16_t* const* added, int addedCount,
                                         const int16_t* const* removed, int removedCount, int n) {
-    for (int j = 0; j < n; j += 16) {
-        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j));
+    const auto at = [](const int16_t* p) { return reinterpret_cast<const __m256i*>(p); };
+    int j = 0;
+    for (; j + 16 * kRegisters <= n; j += 16 * kRegisters) {
+        __m256i v[kRegisters];
+#pragma GCC unroll 8
+        for (int r = 0; r < kRegisters; r++) v[r] = _mm256_loadu_si256(at(in + j) + r);
+        for (int i = 0; i < addedCount; i++) {
+            const __m256i* column = at(added[i] + j);
+#pragma GCC unroll 8
+            for (int r = 0; r < kRegisters; r++)
+                v[r] = _mm256_add_epi16(v[r], _mm256_loadu_si256(column + r));
+        }
+        for (int i = 0; i < removedCount; i++) {
+            const __m256i* column = at(removed[i] + j);
+#pragma GCC unroll 8
+            for (int r = 0; r < kRegisters; r++)
+                v[r] = _mm256_sub_epi16(v[r], _mm256_loadu_si256(column + r));
+        }
+#pragma GCC unroll 8
+        for (int r = 0; r < kRegisters; r++)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j) + r, v[r]);
+    }
+    for (; j < n; j += 16) {
+        __m256i v = _mm256_loadu_si256(at(in + j));
         for (int i = 0; i < addedCount; i++)
-            v = _mm256_add_epi16(
-                v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(added[i] + j)));
+            v = _mm256_add_epi16(v, _mm256_loadu_si256(at(added[i] + j)));
         for (int i = 0; i < removedCount; i++)
-            v = _mm256_sub_epi16(
-                v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(removed[i] + j)));
+            v = _mm256_sub_epi16(v, _mm256_loadu_si256(at(removed[i] + j)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), v);
     }
 }
@@ -85,9 +110,104 @@ namespace {
 
 const Kernels kKernels = {Accumulate, Clamp, Activate, Affine};
 
+// AVX-512 with its dot-product instruction: twice the width for the accumulator, and a
+// multiply-add of bytes into int32 in one step. Exact int32 sums in any order give the same
+// bits as the pairs of the AVX2 path, which never saturate on inputs of 0..127.
+#define QUORL_AVX512 gnu::target("avx512f,avx512bw,avx512vl,avx512vnni")
+
+[[QUORL_AVX512]] void Accumulate512(int16_t* out, const int16_t* in, const int16_t* const* added,
+                                    int addedCount, const int16_t* const* removed, int removedCount,
+                                    int n) {
+    int j = 0;
+    for (; j + 32 * kRegisters <= n; j += 32 * kRegisters) {
+        __m512i v[kRegisters];
+#pragma GCC unroll 8
+        for (int r = 0; r < kRegisters; r++) v[r] = _mm512_loadu_si512(in + j + 32 * r);
+        for (int i = 0; i < addedCount; i++) {
+            const int16_t* column = added[i] + j;
+#pragma GCC unroll 8
+            for (int r = 0; r < kRegisters; r++)
+                v[r] = _mm512_add_epi16(v[r], _mm512_loadu_si512(column + 32 * r));
+        }
+        for (int i = 0; i < removedCount; i++) {
+            const int16_t* column = removed[i] + j;
+#pragma GCC unroll 8
+            for (int r = 0; r < kRegisters; r++)
+                v[r] = _mm512_sub_epi16(v[r], _mm512_loadu_si512(column + 32 * r));
+        }
+#pragma GCC unroll 8
+        for (int r = 0; r < kRegisters; r++) _mm512_storeu_si512(out + j + 32 * r, v[r]);
+    }
+    for (; j < n; j += 32) {
+        __m512i v = _mm512_loadu_si512(in + j);
+        for (int i = 0; i < addedCount; i++)
+            v = _mm512_add_epi16(v, _mm512_loadu_si512(added[i] + j));
+        for (int i = 0; i < removedCount; i++)
+            v = _mm512_sub_epi16(v, _mm512_loadu_si512(removed[i] + j));
+        _mm512_storeu_si512(out + j, v);
+    }
+}
+
+// The sums of four rows, from a register of each, in order.
+[[QUORL_AVX512]] inline __m128i RowSums(__m256i s0, __m256i s1, __m256i s2, __m256i s3) {
+    const __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(s0, s1), _mm256_hadd_epi32(s2, s3));
+    return _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
+}
+
+// The two halves added (extracted with a zero mask: g++ 12's plain cast and extract warn of an
+// undefined register).
+[[QUORL_AVX512]] inline __m256i Halves(__m512i s) {
+    return _mm256_add_epi32(_mm512_maskz_extracti64x4_epi64(0xFF, s, 0),
+                            _mm512_maskz_extracti64x4_epi64(0xFF, s, 1));
+}
+
+[[QUORL_AVX512]] inline __m256i Load256(const void* p) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+
+[[QUORL_AVX512]] void Affine512(const int8_t* weights, const int32_t* bias, const uint8_t* in,
+                                int n, int rows, int32_t* out) {
+    for (int k = 0; k < rows; k += 4) {
+        const int8_t* w0 = weights + k * n;
+        const int8_t* w1 = w0 + n;
+        const int8_t* w2 = w1 + n;
+        const int8_t* w3 = w2 + n;
+        __m128i sums;
+        if (n % 64 == 0) {
+            __m512i s0 = _mm512_setzero_si512(), s1 = s0, s2 = s0, s3 = s0;
+            for (int j = 0; j < n; j += 64) {
+                const __m512i x = _mm512_loadu_si512(in + j);
+                s0 = _mm512_dpbusd_epi32(s0, x, _mm512_loadu_si512(w0 + j));
+                s1 = _mm512_dpbusd_epi32(s1, x, _mm512_loadu_si512(w1 + j));
+                s2 = _mm512_dpbusd_epi32(s2, x, _mm512_loadu_si512(w2 + j));
+                s3 = _mm512_dpbusd_epi32(s3, x, _mm512_loadu_si512(w3 + j));
+            }
+            sums = RowSums(Halves(s0), Halves(s1), Halves(s2), Halves(s3));
+        } else {
+            __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
+            for (int j = 0; j < n; j += 32) {
+                const __m256i x = Load256(in + j);
+                s0 = _mm256_dpbusd_epi32(s0, x, Load256(w0 + j));
+                s1 = _mm256_dpbusd_epi32(s1, x, Load256(w1 + j));
+                s2 = _mm256_dpbusd_epi32(s2, x, Load256(w2 + j));
+                s3 = _mm256_dpbusd_epi32(s3, x, Load256(w3 + j));
+            }
+            sums = RowSums(s0, s1, s2, s3);
+        }
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bias + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi32(sums, b));
+    }
+}
+
+#undef QUORL_AVX512
+
+// The clamps are a small part of the work: the AVX2 ones serve.
+const Kernels kKernels512 = {Accumulate512, Clamp, Activate, Affine512};
+
 }  // namespace
 
 const Kernels* const kAvx2Kernels = &kKernels;
+const Kernels* const kAvx512Kernels = &kKernels512;
 
 }  // namespace strong::net
 
@@ -95,6 +215,7 @@ const Kernels* const kAvx2Kernels = &kKernels;
 
 namespace strong::net {
 const Kernels* const kAvx2Kernels = nullptr;
+const Kernels* const kAvx512Kernels = nullptr;
 }  // namespace strong::net
 
 #endif

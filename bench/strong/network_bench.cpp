@@ -1,5 +1,5 @@
 // The learned evaluation's speed: evaluations per second from a fresh accumulator and from one
-// updated for the move, and each part alone, on the portable and the AVX2 path, for first
+// updated for the move, and each part alone, on the portable, AVX2 and AVX-512 paths, for first
 // layers of 128, 256 and 512 units (then 32, 32, 1). Run a RelWithDebInfo build:
 //   strong_network_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
@@ -59,13 +59,15 @@ Network* NetworkFor(benchmark::State& state) {
         }
     }
     Network* network = networks[index].get();
-    const auto path = state.range(1) == 0 ? SimdPath::kPortable : SimdPath::kAvx2;
+    const SimdPath paths[] = {SimdPath::kPortable, SimdPath::kAvx2, SimdPath::kAvx512};
+    const char* names[] = {"portable", "avx2", "avx512"};
+    const SimdPath path = paths[state.range(1)];
     if (!network->SetSimd(path)) {
-        state.SkipWithError("this processor has no AVX2");
+        state.SkipWithError(
+            (std::string("this processor has no ") + names[state.range(1)]).c_str());
         return nullptr;
     }
-    state.SetLabel(std::to_string(state.range(0)) + "x32x32 " +
-                   (path == SimdPath::kAvx2 ? "avx2" : "portable"));
+    state.SetLabel(std::to_string(state.range(0)) + "x32x32 " + names[state.range(1)]);
     return network;
 }
 
@@ -135,9 +137,9 @@ void BM_EvaluateOnly(benchmark::State& state) {
 }
 
 void Shapes(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"L1", "avx2"});
+    b->ArgNames({"L1", "path"});
     for (int l1 : {128, 256, 512})
-        for (int path : {0, 1}) b->Args({l1, path});
+        for (int path : {0, 1, 2}) b->Args({l1, path});
 }
 
 BENCHMARK(BM_RefreshAndEvaluate)->Apply(Shapes);

@@ -138,12 +138,13 @@ Position Turned(const Position& p) {
 
 std::vector<SimdPath> Paths() {
     std::vector<SimdPath> paths = {SimdPath::kPortable};
-    if (Network::Supports(SimdPath::kAvx2)) paths.push_back(SimdPath::kAvx2);
+    for (SimdPath path : {SimdPath::kAvx2, SimdPath::kAvx512})
+        if (Network::Supports(path)) paths.push_back(path);
     return paths;
 }
 
 const char* Name(SimdPath path) {
-    return path == SimdPath::kAvx2 ? "avx2" : "portable";
+    return path == SimdPath::kAvx512 ? "avx512" : path == SimdPath::kAvx2 ? "avx2" : "portable";
 }
 
 void LoadInto(Network& network, const QuantNet& q) {
@@ -370,22 +371,26 @@ TEST(NetworkAccumulator, IncrementalUpdatesEqualARefresh) {
     }
 }
 
-TEST(NetworkAccumulator, PortableAndAvx2Agree) {
-    if (!Network::Supports(SimdPath::kAvx2)) GTEST_SKIP() << "this processor has no AVX2";
+TEST(NetworkAccumulator, PortableAndSimdPathsAgree) {
+    const std::vector<SimdPath> paths = Paths();
+    if (paths.size() == 1) GTEST_SKIP() << "this processor has no SIMD path";
     const std::vector<Position> positions = RandomGamePositions(6, 8);
     for (const ShapeCase& s : kShapes) {
         Network network;
         LoadInto(network, netfixture::ExtremeNet(s.l1, s.l2, s.l3, s.buckets, 55));
         for (const Position& p : positions) {
-            Accumulator portable, avx2;
+            Accumulator portable, simd;
             ASSERT_TRUE(network.SetSimd(SimdPath::kPortable));
             network.Refresh(p, portable);
             const int portableScore = network.Evaluate(p, portable);
-            ASSERT_TRUE(network.SetSimd(SimdPath::kAvx2));
-            network.Refresh(p, avx2);
-            for (int v = 0; v < 2; v++)
-                ASSERT_EQ(0, std::memcmp(portable.view[v], avx2.view[v], size_t(s.l1) * 2));
-            ASSERT_EQ(network.Evaluate(p, avx2), portableScore) << Describe(s);
+            for (size_t i = 1; i < paths.size(); i++) {
+                SCOPED_TRACE(Name(paths[i]));
+                ASSERT_TRUE(network.SetSimd(paths[i]));
+                network.Refresh(p, simd);
+                for (int v = 0; v < 2; v++)
+                    ASSERT_EQ(0, std::memcmp(portable.view[v], simd.view[v], size_t(s.l1) * 2));
+                ASSERT_EQ(network.Evaluate(p, simd), portableScore) << Describe(s);
+            }
         }
     }
 }
