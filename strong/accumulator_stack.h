@@ -3,9 +3,10 @@
 #include "strong/bitposition.h"
 #include "strong/network.h"
 
-// The network's accumulators along a search's path, one per ply, made lazily: a move only
-// records the child, and an evaluation brings its ply up to date from the nearest ancestor
-// already made, so nodes cut off before they evaluate cost nothing. One per search thread.
+// The network's accumulators along a search's path, one per ply, made lazily and a view at a
+// time: a move only records the child, and an evaluation brings the view of its side to move
+// up to date from the nearest ancestor whose view is made, so nodes cut off before they
+// evaluate cost nothing, and a view no evaluation reads is never made. One per search thread.
 
 namespace strong {
 
@@ -24,7 +25,7 @@ class AccumulatorStack {
     // child is the position at ply + 1, after a move of the one at ply (ply + 1 < Plies()).
     void Push(int ply, const Position& child) {
         positions_[ply + 1] = child;
-        made_[ply + 1] = false;
+        made_[ply + 1][0] = made_[ply + 1][1] = false;
     }
     // The score of the position at ply for its side to move, a man worth 100.
     int Evaluate(int ply);
@@ -33,7 +34,7 @@ class AccumulatorStack {
     const Network* network_ = nullptr;
     Accumulator* accumulators_;
     Position* positions_;
-    bool* made_;
+    bool (*made_)[2];  // by ply and view
     int plies_;
 };
 

@@ -396,34 +396,29 @@ void Network::Refresh(const Position& position, Accumulator& accumulator) const 
 
 void Network::Update(const Accumulator& parent, const Position& before, const Position& after,
                      Accumulator& child) const {
+    for (int view = 0; view < 2; view++) Update(parent, before, after, child, view);
+}
+
+void Network::Update(const Accumulator& parent, const Position& before, const Position& after,
+                     Accumulator& child, int view) const {
     const Weights& w = *weights_;
     // A square leaves at most one set and enters at most one.
-    const int16_t* added[2][kSquares];
-    const int16_t* removed[2][kSquares];
+    const int16_t* added[kSquares];
+    const int16_t* removed[kSquares];
     int addedCount = 0, removedCount = 0;
     for (int owner = 0; owner < 2; owner++) {
         for (int king = 0; king < 2; king++) {
             const Bitboard was = before.pieces[owner] & (king ? before.kings : ~before.kings);
             const Bitboard is = after.pieces[owner] & (king ? after.kings : ~after.kings);
-            for (Bitboard gone = was & ~is; gone != 0;) {
-                const int s = PopLowest(gone);
-                for (int view = 0; view < 2; view++)
-                    removed[view][removedCount] =
-                        w.w1 + net::kFeatures.index[view][owner][king][s] * w.l1p;
-                removedCount++;
-            }
-            for (Bitboard come = is & ~was; come != 0;) {
-                const int s = PopLowest(come);
-                for (int view = 0; view < 2; view++)
-                    added[view][addedCount] =
-                        w.w1 + net::kFeatures.index[view][owner][king][s] * w.l1p;
-                addedCount++;
-            }
+            const int* index = net::kFeatures.index[view][owner][king];
+            for (Bitboard gone = was & ~is; gone != 0;)
+                removed[removedCount++] = w.w1 + index[PopLowest(gone)] * w.l1p;
+            for (Bitboard come = is & ~was; come != 0;)
+                added[addedCount++] = w.w1 + index[PopLowest(come)] * w.l1p;
         }
     }
-    for (int view = 0; view < 2; view++)
-        kernels_->accumulate(child.view[view], parent.view[view], added[view], addedCount,
-                             removed[view], removedCount, w.l1p);
+    kernels_->accumulate(child.view[view], parent.view[view], added, addedCount, removed,
+                         removedCount, w.l1p);
 }
 
 int Network::Evaluate(const Position& position, const Accumulator& accumulator) const {

@@ -105,6 +105,9 @@ class Network {
     // parent.
     void Update(const Accumulator& parent, const Position& before, const Position& after,
                 Accumulator& child) const;
+    // The same for one view only (a TPlayer); the other view of child is left as it was.
+    void Update(const Accumulator& parent, const Position& before, const Position& after,
+                Accumulator& child, int view) const;
     // The score for the side to move, a man worth 100, from the position's accumulator.
     int Evaluate(const Position& position, const Accumulator& accumulator) const;
     // The same with a fresh accumulator (slow: for a root or a test).
