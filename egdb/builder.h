@@ -16,10 +16,14 @@ struct TEgdbBuildOptions {
     // Only the slices with at most this many men (-1: all), e.g. 0 for the kings-only
     // endings: a quick partial build, since fewer men never lead to more.
     int maxMen = -1;
-    // Told each slice built with every position's result (a TEgdbValue) and distance, as the
-    // builder knows them before they go to the files; from the building threads, one at a time.
+    // Bytes the units being built and the finished slices held for them may take (0: three
+    // quarters of the physical memory); a unit waits to start while it would not fit.
+    uint64_t memory = 0;
+    // Told each slice built with every position's result (a TEgdbValue) and its moves to
+    // conversion (0 for a draw and for a position with a capture), as the builder knows them
+    // before they go to the files; from the building threads, one at a time.
     std::function<void(const TSliceKey& key, const std::vector<uint8_t>& values,
-                       const std::vector<uint16_t>& distances)>
+                       const std::vector<uint16_t>& mtc)>
         built;
 };
 
@@ -28,10 +32,16 @@ struct TEgdbBuildReport {
     int slicesKept = 0;  // already built and verified, not built again
     unsigned long long positions = 0;
     double seconds = 0;
+    int slicesRead = 0;       // finished slices read from their files, again after giving way
+    int slicesDropped = 0;    // finished slices that gave way to others while still needed
+    uint64_t peakMemory = 0;  // the most the units and the finished slices held at once
 };
 
 // Builds, by retrograde analysis, win, loss or draw for the side to move in every position of
-// up to `pieces` pieces. False with the reason when a slice cannot be read or written.
+// up to `pieces` pieces, and the moves to conversion of each win and loss: the plies to the
+// first capture, crowning or leading man's step (which leaves the position's slice), the winner
+// the shortest road, the loser the longest. False with the reason when a slice cannot be read or
+// written.
 bool EgdbBuild(const TEgdbBuildOptions& options, TEgdbBuildReport& report, std::string& why);
 
 // Builds one slice and its mirror (plan.h), as a task of a build spread over many machines:

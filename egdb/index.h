@@ -22,7 +22,7 @@
 #define EGDB_COUNTS_BITS
 #endif
 
-const int EGDB_MAX_PIECES = 6;
+const int EGDB_MAX_PIECES = 8;
 const int EGDB_NO_MEN = 7;  // rank field of a side without men
 
 // Squares 0..31 in internal board order; row = square / 4 (row 0 is Black's crowning row).
@@ -48,7 +48,7 @@ struct TSliceKey {
     bool operator==(const TSliceKey&) const = default;
     // Dense number for lookup tables, below EGDB_KEY_COUNT.
     int Code() const {
-        return ((((moverMen * 7 + moverKings) * 7 + otherMen) * 7 + otherKings) * 8 + moverRank) *
+        return ((((moverMen * 9 + moverKings) * 9 + otherMen) * 9 + otherKings) * 8 + moverRank) *
                    8 +
                otherRank;
     }
@@ -56,7 +56,7 @@ struct TSliceKey {
     void FileName(char* out, int size) const;
 };
 
-const int EGDB_KEY_COUNT = 7 * 7 * 7 * 7 * 8 * 8;
+const int EGDB_KEY_COUNT = 9 * 9 * 9 * 9 * 8 * 8;
 
 // Every slice of exactly `pieces` pieces, in a fixed order.
 std::vector<TSliceKey> EgdbSlices(int pieces);
@@ -126,6 +126,18 @@ class TSliceIndex {
 };
 
 uint64_t EgdbBinomial(int n, int k);
+
+// The positions of a unit (a slice and, when it has one, its mirror: the same placements with
+// the other side to move) numbered one after the other, the first slice's first. Units of
+// eight pieces pass 2^31 positions.
+struct TEgdbUnitIndex {
+    uint64_t size[2] = {0, 0};
+
+    uint64_t Total() const { return size[0] + size[1]; }
+    int Part(uint64_t g) const { return g < size[0] ? 0 : 1; }
+    uint64_t Local(uint64_t g) const { return g < size[0] ? g : g - size[0]; }
+    uint64_t Global(int part, uint64_t i) const { return part ? size[0] + i : i; }
+};
 
 // Calls each(child) with the position after each of the mover's captures, seen from the side
 // to move in it; list is the caller's, so that its buffers are not made for every call.

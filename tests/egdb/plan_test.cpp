@@ -63,7 +63,7 @@ TEST(EgdbPlan, EveryMoveLeadsIntoASliceThePlanNames) {
 
 // Each slice in exactly one unit, every unit after the units it needs, levels without gaps.
 TEST(EgdbPlan, LevelsComeAfterWhatTheyNeed) {
-    for (int pieces = 1; pieces <= EGDB_MAX_PIECES; pieces++) {
+    for (int pieces = 1; pieces <= (SLOW_BUILD ? 6 : EGDB_MAX_PIECES); pieces++) {
         SCOPED_TRACE(pieces);
         const std::vector<TEgdbPlanUnit> units = EgdbPlan(pieces);
         std::map<int, int> levelOf;  // by slice code
@@ -106,8 +106,9 @@ TEST(EgdbPlan, SliceNamesReadBack) {
             EXPECT_EQ(read, key);
         }
     TSliceKey key;
-    for (const char* bad : {"", "db", "db1010-5", "db1010-57", "db1010-566", "db1010_56",
-                            "xx1010-56", "db7000-6-", "db1000-6", "db0000---", "db1010-5-"})
+    for (const char* bad :
+         {"", "db", "db1010-5", "db1010-57", "db1010-566", "db1010_56", "xx1010-56", "db9000-6-",
+          "db5400-6-", "db1000-6", "db0000---", "db1010-5-"})
         EXPECT_FALSE(EgdbSliceNamed(bad, key)) << bad;
 }
 

@@ -127,7 +127,10 @@ TEST(EgdbProtocol, PlanAndSliceByTheCommand) {
     EXPECT_EQ(plan[1], "level 1: 2 units, 1056 positions");
     EXPECT_EQ(plan[2], "  db0001--- 32 positions, with db0100--- 32 positions");
     EXPECT_EQ(plan[3], "  db0101--- 992 positions");
-    EXPECT_EQ(plan.back(), "  db0020--0 6 positions, with db2000-0- 6 positions");
+    EXPECT_EQ(plan[plan.size() - 3], "  db0020--0 6 positions, with db2000-0- 6 positions");
+    EXPECT_EQ(plan[plan.size() - 2],
+              "1 piece: 16 slices, 120 positions, largest unit db0001--- of 64");
+    EXPECT_EQ(plan.back(), "2 pieces: 94 slices, 6972 positions, largest unit db0101--- of 992");
 
     const struct {
         std::vector<std::string> args;
@@ -149,6 +152,13 @@ TEST(EgdbProtocol, PlanAndSliceByTheCommand) {
         {{"--slice", "db0101---", "--threads", "257"},
          2,
          "quorl-engine: --threads needs a number from 1 to 256"},
+        {{"--slice", "db0110--6", "--memory", "0.01"}, 0, "egdb slice db0110--6 in "},
+        {{"--slice", "db0101---", "--memory", "0"},
+         2,
+         "quorl-engine: --memory needs gigabytes from 0.01 to 65536"},
+        {{"--slice", "db0101---", "--memory", "2GB"},
+         2,
+         "quorl-engine: --memory needs gigabytes from 0.01 to 65536"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"egdb", "build", dir};
@@ -175,7 +185,7 @@ TEST(EgdbProtocol, PlanAndSliceByTheCommand) {
     EXPECT_EQ(after[3], "  db0101--- 992 positions, built");
     EXPECT_EQ(after[5], "  db0010--6 4 positions, with db1000-6- 4 positions");  // not asked
     EXPECT_EQ(after[7], "  db0110--6 124 positions, with db1001-6- 124 positions, built");
-    for (const char* bad : {"--threads", "--slice"}) {
+    for (const char* bad : {"--threads", "--slice", "--memory"}) {
         auto [lines, status] = RunTool({"egdb", "plan", dir, "--pieces", "2", bad, "1"});
         EXPECT_EQ(status, 2) << bad;
     }

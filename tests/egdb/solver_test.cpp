@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,7 +22,9 @@ void EmptyBoard(int* board) {
 }
 
 // A plain solver of its own: every position of up to three pieces by name, the moves of each
-// from the rules, then values settled by repeated sweeps until nothing changes.
+// from the rules, then values settled by repeated sweeps until nothing changes; then the moves
+// to conversion likewise, a move that captures, crowns or advances the mover's most advanced
+// man converting and counting one ply whatever it leads to.
 class TPlainSolver {
   public:
     enum { OPEN, WON, LOST };
@@ -33,17 +37,17 @@ class TPlainSolver {
         // Sweep k settles the positions k plies from the end, from what earlier sweeps settled:
         // won by a move to a loss at k - 1, lost when every move is to a win and the longest
         // takes k - 1.
+        std::vector<int> end(boards.size(), 0);
         for (int k = 1;; k++) {
             std::vector<std::pair<size_t, int>> settled;
             for (size_t i = 0; i < boards.size(); i++) {
                 if (value[i] != OPEN) continue;
                 bool won = false, allWon = true;
                 int longest = -1;
-                for (int c : children[i]) {
-                    const size_t j = size_t(c);
-                    if (value[j] == LOST && distance[j] == k - 1) won = true;
-                    if (value[j] != WON) allWon = false;
-                    longest = std::max(longest, distance[j]);
+                for (const TChild& c : children[i]) {
+                    if (value[c.id] == LOST && end[c.id] == k - 1) won = true;
+                    if (value[c.id] != WON) allWon = false;
+                    longest = std::max(longest, end[c.id]);
                 }
                 if (won)
                     settled.emplace_back(i, WON);
@@ -53,15 +57,46 @@ class TPlainSolver {
             if (settled.empty()) break;
             for (auto [i, v] : settled) {
                 value[i] = v;
-                distance[i] = k;
+                end[i] = k;
+            }
+        }
+        // The same sweeps for the moves to conversion, the values now known: won at k by a
+        // move to a loss that converts (k = 1) or is lost at k - 1, lost at k when every move
+        // is to a win and the longest road, a converting move counting 1, takes k.
+        std::vector<bool> known(boards.size(), false);
+        for (size_t i = 0; i < boards.size(); i++) known[i] = children[i].empty();
+        for (int k = 1;; k++) {
+            std::vector<size_t> settled;
+            for (size_t i = 0; i < boards.size(); i++) {
+                if (known[i] || value[i] == OPEN) continue;
+                bool reached = false, waits = false;
+                int longest = 0;
+                for (const TChild& c : children[i]) {
+                    const int after = c.converts ? 0 : known[c.id] ? mtc[c.id] : -1;
+                    if (value[i] == WON && value[c.id] == LOST && after == k - 1) reached = true;
+                    if (value[i] == LOST) {
+                        if (after < 0) waits = true;
+                        longest = std::max(longest, after + 1);
+                    }
+                }
+                if (reached || (value[i] == LOST && !waits && longest == k)) settled.push_back(i);
+            }
+            if (settled.empty()) break;
+            for (size_t i : settled) {
+                known[i] = true;
+                mtc[i] = k;
             }
         }
     }
 
     std::vector<std::vector<int>> boards;  // 55 squares and the side to move at the end
-    std::vector<std::vector<int>> children;
+    struct TChild {
+        size_t id;
+        bool converts;
+    };
+    std::vector<std::vector<TChild>> children;
     std::vector<int> value;
-    std::vector<int> distance;  // plies to the end with best play, for a win or a loss
+    std::vector<int> mtc;  // moves to conversion with best play, for a win or a loss
 
   private:
     // Every placement of up to three pieces with a piece on the next free square onwards.
@@ -95,7 +130,7 @@ class TPlainSolver {
             boards.push_back(b);
             children.emplace_back();
             value.push_back(OPEN);
-            distance.push_back(0);
+            mtc.push_back(0);
         }
         return it->second;
     }
@@ -109,8 +144,32 @@ class TPlainSolver {
         for (int m = 0; m < list.NumMoves; m++) {
             std::vector<int> child(b.begin(), b.begin() + BOARD_SIZE);
             TMoveGenerator.MakeMove(list.Moves[m], child.data());
-            children[i].push_back(Lookup(child.data(), Other(turn)));
+            const bool converts = Count(child.data()) < Count(b.data()) ||
+                                  Kings(child.data()) > Kings(b.data()) ||
+                                  Lead(child.data(), turn) > Lead(b.data(), turn);
+            children[i].push_back({size_t(Lookup(child.data(), Other(turn))), converts});
         }
+    }
+
+    static int Count(const int* board) {
+        int n = 0;
+        for (int s : PLAYABLE) n += board[s] != EMPTY;
+        return n;
+    }
+    static int Kings(const int* board) {
+        int n = 0;
+        for (int s : PLAYABLE) n += board[s] == WKING || board[s] == BKING;
+        return n;
+    }
+    // How far the side's most advanced man has come, in rows; -1 without men.
+    static int Lead(const int* board, TPlayer side) {
+        int lead = -1;
+        for (int s : PLAYABLE) {
+            const int row = (s - 10) / 9 * 2 + ((s - 10) % 9 >= 4 ? 1 : 0);
+            if (side == WHITE && board[s] == WMAN) lead = std::max(lead, row);
+            if (side == BLACK && board[s] == BMAN) lead = std::max(lead, 7 - row);
+        }
+        return lead;
     }
 
     int Lookup(const int* board, TPlayer turn) {
@@ -123,18 +182,29 @@ class TPlainSolver {
     std::unordered_map<std::string, int> ids;
 };
 
+// Every position, either side to move: its value as the files give it, its value and moves to
+// conversion as the builder knew them (0 for a draw and where the mover has a capture).
 TEST(EgdbSolver, EveryPositionOfUpToThreePiecesAgreesWithAPlainSolver) {
+    const std::string dir = TBuiltDatabases::Fresh();
+    TEgdbBuildOptions options = BuildOptions(dir, 3, 4);
+    std::map<int, std::pair<std::vector<uint8_t>, std::vector<uint16_t>>> built;
+    options.built = [&](const TSliceKey& key, const std::vector<uint8_t>& values,
+                        const std::vector<uint16_t>& mtc) {
+        built[key.Code()] = {values, mtc};
+    };
+    TEgdbBuildReport report;
+    std::string why;
+    ASSERT_TRUE(EgdbBuild(options, report, why)) << why;
     TEgdb db;
     std::vector<std::string> problems;
-    ASSERT_EQ(db.Open(TBuiltDatabases::Folder(3), problems), 3);
+    ASSERT_EQ(db.Open(dir, problems), 3);
     EXPECT_TRUE(problems.empty());
     const TPlainSolver solver;
     ASSERT_EQ(solver.boards.size(), size_t(2 * (120 + 6972 + 261224)));
-    int wins = 0, losses = 0, draws = 0, wrong = 0, longest = 0;
+    int wins = 0, losses = 0, draws = 0, wrong = 0, longest = 0, converting = 0;
     for (size_t i = 0; i < solver.boards.size(); i++) {
         const std::vector<int>& b = solver.boards[i];
-        int distance = -1;
-        const TEgdbValue got = db.Probe(b.data(), TPlayer(b[BOARD_SIZE]), &distance);
+        const TPlayer turn = TPlayer(b[BOARD_SIZE]);
         const int v = solver.value[i];
         const TEgdbValue want = v == TPlainSolver::WON    ? EGDB_WIN
                                 : v == TPlainSolver::LOST ? EGDB_LOSS
@@ -142,12 +212,22 @@ TEST(EgdbSolver, EveryPositionOfUpToThreePiecesAgreesWithAPlainSolver) {
         wins += want == EGDB_WIN;
         losses += want == EGDB_LOSS;
         draws += want == EGDB_DRAW;
+        const TEgdbValue got = db.Probe(b.data(), turn);
         if (got != want && wrong++ < 5)
             ADD_FAILURE() << "position " << i << ": " << got << " vs " << want;
-        if (want != EGDB_DRAW && got == want && distance != solver.distance[i] && wrong++ < 5)
-            ADD_FAILURE() << "position " << i << ": distance " << distance << " vs "
-                          << solver.distance[i];
-        if (want != EGDB_DRAW) longest = std::max(longest, solver.distance[i]);
+        TEgdbBits bits;
+        ASSERT_TRUE(EgdbBitsFromBoard(b.data(), turn, bits));
+        if ((bits.moverMen | bits.moverKings) == 0) continue;  // no slice: lost at once
+        const TSliceKey key = EgdbKeyOf(bits);
+        const auto& [values, mtc] = built.at(key.Code());
+        const uint64_t at = TSliceIndex(key).Index(bits);
+        const bool capture = EgdbHasCapture(bits);
+        const int wantMtc = want == EGDB_DRAW || capture ? 0 : solver.mtc[i];
+        if ((values[at] != want || mtc[at] != wantMtc) && wrong++ < 5)
+            ADD_FAILURE() << "position " << i << ": built " << int(values[at]) << " mtc " << mtc[at]
+                          << " vs " << want << " mtc " << wantMtc;
+        longest = std::max(longest, wantMtc);
+        converting += wantMtc == 1;
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(longest, 10);
@@ -155,6 +235,8 @@ TEST(EgdbSolver, EveryPositionOfUpToThreePiecesAgreesWithAPlainSolver) {
     EXPECT_GT(wins, 0);
     EXPECT_GT(losses, 0);
     EXPECT_GT(draws, 0);
+    EXPECT_GT(converting, 0);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

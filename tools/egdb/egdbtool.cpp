@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -19,7 +20,7 @@
 namespace {
 
 const char EGDB_USAGE[] =
-    "usage: quorl-engine egdb build DIR [--pieces N | --slice NAME] [--threads T]\n"
+    "usage: quorl-engine egdb build DIR [--pieces N | --slice NAME] [--threads T] [--memory GB]\n"
     "       quorl-engine egdb plan DIR --pieces N\n";
 
 int BuildUsage() {
@@ -65,6 +66,23 @@ int PrintPlan(const std::string& dir, int pieces) {
             std::puts(line.c_str());
         }
     }
+    // Each number of pieces on its own: what a build of one more piece adds.
+    for (int p = 1; p <= pieces; p++) {
+        int count = 0;
+        unsigned long long sum = 0;
+        const TEgdbPlanUnit* largest = nullptr;
+        for (const TEgdbPlanUnit& u : units) {
+            if (u.key.Pieces() != p) continue;
+            count += u.mirrored ? 2 : 1;
+            sum += u.positions;
+            if (largest == nullptr || u.positions > largest->positions) largest = &u;
+        }
+        if (largest)
+            std::printf("%d %s: %d slices, %llu positions, largest unit %s of %llu\n", p,
+                        p == 1 ? "piece" : "pieces", count, sum,
+                        EgdbSliceName(largest->key).c_str(),
+                        static_cast<unsigned long long>(largest->positions));
+    }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -103,6 +121,14 @@ int EgdbCommandLine(int argc, char** argv) {
                 return 2;
             }
             sliceGiven = true;
+        } else if (std::strcmp(argv[i], "--memory") == 0 && !plan) {
+            char* end = nullptr;
+            const double gigabytes = std::strtod(argv[i + 1], &end);
+            if (end == argv[i + 1] || *end != 0 || !(gigabytes >= 0.01 && gigabytes <= 65536)) {
+                std::fprintf(stderr, "quorl-engine: --memory needs gigabytes from 0.01 to 65536\n");
+                return 2;
+            }
+            options.memory = uint64_t(gigabytes * 1e9);
         } else if (std::strcmp(argv[i], "--threads") == 0 && !plan) {
             if (!ParseNumber(argv[i + 1], 1, MAX_THREADS, options.threads)) {
                 std::fprintf(stderr, "quorl-engine: --threads needs a number from 1 to %d\n",

@@ -5,7 +5,7 @@
 #include "core/fen.h"
 #include "tools/io/output.h"
 
-// quorl-engine egdb build DIR [--pieces N] [--threads T]; returns the exit status.
+// quorl-engine egdb build DIR [--pieces N] [--threads T] [--memory GB]; returns the exit status.
 int EgdbCommandLine(int argc, char** argv);
 
 // Opens the databases in dir for probe and for the search, replacing any open before. Each
