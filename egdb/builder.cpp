@@ -365,20 +365,8 @@ EGDB_COUNTS_BITS bool TBuilder::Load(TSlice* slice, int member, std::string& why
     if (!wld.Open(path, EGDB_WLD_BLOCKS, key, size, reason)) return false;
     std::vector<uint8_t>& packed = slice->packed;
     packed.assign(size_t(slice->Bytes()), 0);
-    std::vector<uint8_t> block(EGDB_BLOCK_BYTES);
-    const uint64_t per = uint64_t(wld.PositionsPerBlock());
-    for (uint64_t first = 0; first < size; first += per) {
-        if (!wld.Read(uint32_t(first / per), block.data())) return false;
-        const uint64_t n = std::min(per, size - first);
-        if (per % 4 == 0) {
-            std::memcpy(packed.data() + first / 4, block.data(), size_t((n + 3) / 4));
-        } else {
-            for (uint64_t i = 0; i < n; i++)
-                SetValue(packed.data(), first + i, EgdbWldAt(block.data(), i));
-        }
-    }
-    // Padding past the last position reads as a draw.
-    if (size % 4) packed.back() &= uint8_t((1 << (2 * (size % 4))) - 1);
+    // Packed as the blocks hold it, the padding past the last position a draw.
+    if (!wld.ReadValues(packed.data())) return false;
     for (const uint8_t byte : packed)
         if (byte & (byte >> 1) & 0x55) return false;
 
@@ -471,9 +459,9 @@ void TBuilder::Finish(TSlice* slice) {
     }
 }
 
-// Both files of a part of a solved unit, from its arrays: the counts now hold the values, a
-// position with a capture repeating the value before it (which the blocks pack best), and the
-// results the moves to conversion, which a capture or a draw repeats likewise.
+// Both files of a part of a solved unit, from its arrays: the counts now hold the values
+// (EGDB_UNKNOWN for a position with a capture), the results the moves to conversion (0 for a
+// capture or a draw).
 bool TBuilder::Save(TUnit& unit, int part, std::string& why) {
     const TSliceKey& key = unit.slice[part]->index.Key();
     const uint64_t size = unit.size[part];
@@ -588,20 +576,16 @@ bool TBuilder::BuildUnit(const TJob& job, int member, std::string& why) {
             std::lock_guard<std::mutex> lock(progressMutex);
             options.built(s->index.Key(), values, mtc);
         }
-        uint8_t lastValue = EGDB_DRAW;
-        uint16_t lastMtc = 0;
         for (uint64_t i = 0; i < size; i++) {
             const uint64_t g = first + i;
             const uint16_t r = unit.result[g];
             const int kind = r & KIND;
             const uint8_t value = kind == WON ? EGDB_WIN : kind == LOST ? EGDB_LOSS : EGDB_DRAW;
             SetValue(s->packed.data(), i, value);
-            if (unit.count[g] != CAPTURE) {
-                lastValue = value;
-                if (value != EGDB_DRAW) lastMtc = r & DISTANCE;
-            }
-            unit.count[g] = lastValue;
-            unit.result[g] = lastMtc;
+            // The files leave out what a probe never reads: the writer packs those as it likes.
+            const bool capture = unit.count[g] == CAPTURE;
+            unit.count[g] = capture ? uint8_t(EGDB_UNKNOWN) : value;
+            unit.result[g] = capture || value == EGDB_DRAW ? 0 : uint16_t(r & DISTANCE);
         }
     }
     for (int part = 0; part < parts; part++)

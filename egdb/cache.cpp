@@ -1,9 +1,19 @@
 #include "egdb/cache.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <new>
 
 TBlockCache::TBlockCache(int size) {
-    Resize(size);
+    while (!Resize(size) && size > 1) size /= 2;
+}
+
+int TBlockCache::DefaultMegabytes() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return 64;
+    const long long eighth = (static_cast<long long>(pages) * pageSize >> 20) / 8;
+    return int(std::clamp<long long>(eighth, 64, 1024));
 }
 
 bool TBlockCache::Resize(int size) {

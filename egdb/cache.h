@@ -21,12 +21,15 @@ struct TBlockId {
 // wait for each other.
 class TBlockCache {
   public:
-    static const int BLOCK_BYTES = 4096;
+    static const int BLOCK_BYTES = 16384;
     static const int WAYS = 8;
-    static const int DEFAULT_MEGABYTES = 64;
     static const int MAX_MEGABYTES = 65536;
+    // An eighth of the machine's memory, at most 1024 and at least 64: enough that a search's
+    // probes find their blocks held.
+    static int DefaultMegabytes();
 
-    explicit TBlockCache(int megabytes = DEFAULT_MEGABYTES);
+    // Of the given size, or the largest half, quarter... of it that can be had.
+    explicit TBlockCache(int megabytes = DefaultMegabytes());
 
     // Empties the cache and gives it a new size; only while nothing probes. False, with the
     // old size kept, when the memory cannot be had.

@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "egdb/cache.h"
+#include "egdb/plan.h"
+
+static_assert(EGDB_BLOCK_BYTES == TBlockCache::BLOCK_BYTES);
 
 namespace {
 
@@ -64,6 +67,7 @@ int TEgdb::Open(const std::string& dir, std::vector<std::string>& problems) {
         return 0;
     }
     const uint64_t opening = ++Openings;
+    bool older = false;
     for (int pieces = 1; pieces <= EGDB_MAX_PIECES; pieces++) {
         const std::vector<TSliceKey> keys = EgdbSlices(pieces);
         bool any = false;
@@ -78,7 +82,10 @@ int TEgdb::Open(const std::string& dir, std::vector<std::string>& problems) {
             const uint64_t size = slice->index.Size();
             if (!slice->wld.Open(path, EGDB_WLD_BLOCKS, key, size, why) ||
                 !slice->wld.Verify(why)) {
-                problems.push_back("egdb: slice " + path + " " + why + ", not used");
+                if (why == "older format")
+                    older = true;
+                else
+                    problems.push_back("egdb: slice " + path + " " + why + ", not used");
                 continue;
             }
             const std::string far = DistancePath(dir, key);
@@ -94,12 +101,26 @@ int TEgdb::Open(const std::string& dir, std::vector<std::string>& problems) {
             slices.push_back(std::move(slice));
         }
     }
+    if (older) {
+        Close();
+        problems.push_back("egdb: " + dir +
+                           " holds databases of an older format; rebuild them with "
+                           "quorl-engine egdb build " +
+                           dir);
+        return 0;
+    }
+    for (const TEgdbPlanUnit& unit : EgdbPlan(maxPieces)) {
+        for (const TSliceKey& key : {unit.key, unit.key.Swapped()}) {
+            TSlice* slice = const_cast<TSlice*>(byCode[size_t(key.Code())]);
+            if (slice != nullptr) slice->level = unit.level;
+        }
+    }
     return maxPieces;
 }
 
 // Results of positions with a capture are not kept in the files (the builder leaves there
 // whatever packs best): they follow from the captures, which lead to fewer pieces.
-TEgdbValue TEgdb::ProbeCaptures(const TEgdbBits& bits, int* distance) const {
+TEgdbValue TEgdb::ProbeCaptures(const TEgdbBits& bits) const {
     // A list for each depth of captures played out, made once per thread: a list holds buffers
     // of its own that are not to be made for every probe.
     thread_local TMoveList lists[EGDB_MAX_PIECES + 1];
@@ -110,68 +131,59 @@ TEgdbValue TEgdb::ProbeCaptures(const TEgdbBits& bits, int* distance) const {
         ~TDeeper() { depth--; }
     } deeper;
     bool won = false, allWon = true, unknown = false;
-    int best = 1 << 20, longest = -1;
     EgdbForEachCapture(bits, lists[depth - 1], [&](const TEgdbBits& next) {
-        if (unknown) return;
-        int d = 0;
-        const TEgdbValue v = ProbeBits(next, distance ? &d : nullptr);
+        if (unknown || won) return;
+        const TEgdbValue v = ProbeBits(next, nullptr);
         if (v == EGDB_UNKNOWN) unknown = true;
-        if (v == EGDB_LOSS) {
-            won = true;
-            best = std::min(best, d);
-        }
+        if (v == EGDB_LOSS) won = true;
         if (v != EGDB_WIN) allWon = false;
-        longest = std::max(longest, d);
     });
     if (unknown) return EGDB_UNKNOWN;
-    if (won) {
-        if (distance) *distance = best + 1;
-        return EGDB_WIN;
-    }
-    if (allWon) {
-        if (distance) *distance = longest + 1;
-        return EGDB_LOSS;
-    }
-    return EGDB_DRAW;
+    if (won) return EGDB_WIN;
+    return allWon ? EGDB_LOSS : EGDB_DRAW;
 }
 
-TEgdbValue TEgdb::ProbeBits(const TEgdbBits& bits, int* distance) const {
+TEgdbValue TEgdb::ProbeBits(const TEgdbBits& bits, int* distance, int* level) const {
     if (distance) *distance = 0;
     if ((bits.moverMen | bits.moverKings) == 0) return EGDB_LOSS;
     const TSliceKey key = EgdbKeyOf(bits);
     if (key.Pieces() > maxPieces) return EGDB_UNKNOWN;
     const TSlice* slice = byCode[size_t(key.Code())];
     if (slice == nullptr) return EGDB_UNKNOWN;
-    if (EgdbHasCapture(bits)) return ProbeCaptures(bits, distance);
+    if (level) *level = slice->level;
+    // A capture converts at once: no distance is kept for it.
+    if (EgdbHasCapture(bits)) return ProbeCaptures(bits);
     const uint64_t i = slice->index.Index(bits);
-    const uint64_t per = uint64_t(slice->wld.PositionsPerBlock());
-    const uint32_t block = uint32_t(i / per);
-    const uint64_t at = i % per;
-    int value = EGDB_UNKNOWN;
     const TBlockFile& wld = slice->wld;
-    EgdbCache().With(
-        {slice->opening, slice->number << 33 | block},
-        [&](uint8_t* out) { return wld.Read(block, out); },
-        [&](const uint8_t* data) { value = EgdbWldAt(data, at); });
+    const uint64_t stored = wld.StoredAt(i);
+    const uint32_t block = uint32_t(stored / uint64_t(wld.PositionsPerBlock()));
+    const uint64_t at = stored % uint64_t(wld.PositionsPerBlock());
+    int value = EGDB_DRAW;
+    if (!wld.Empty(block)) {
+        value = EGDB_UNKNOWN;
+        EgdbCache().With(
+            {slice->opening, slice->number << 33 | block},
+            [&](uint8_t* out) { return wld.ReadStored(block, out); },
+            [&](const uint8_t* data) { value = EgdbWldAt(data, at); });
+    }
     if (value == EGDB_UNKNOWN || value == EGDB_DRAW || distance == nullptr || !slice->hasDistances)
         return TEgdbValue(value);
     const TBlockFile& far = slice->distances;
-    const uint64_t perFar = uint64_t(far.PositionsPerBlock());
-    const uint32_t farBlock = uint32_t(i / perFar);
-    const uint64_t farAt = i % perFar;
-    const int width = far.Width();
+    const uint64_t farStored = far.StoredAt(i);
+    const uint32_t farBlock = uint32_t(farStored / uint64_t(far.PositionsPerBlock()));
+    const uint64_t farAt = farStored % uint64_t(far.PositionsPerBlock());
+    if (far.Empty(farBlock)) return TEgdbValue(value);
     EgdbCache().With(
         {slice->opening, slice->number << 33 | uint64_t(1) << 32 | farBlock},
-        [&](uint8_t* out) { return far.Read(farBlock, out); },
-        [&](const uint8_t* data) {
-            *distance = width == 1 ? data[farAt] : data[2 * farAt] | data[2 * farAt + 1] << 8;
-        });
+        [&](uint8_t* out) { return far.ReadStored(farBlock, out); },
+        [&](const uint8_t* data) { *distance = far.DistanceAt(data, farAt); });
     return TEgdbValue(value);
 }
 
-TEgdbValue TEgdb::Probe(const int* board, TPlayer player, int* distance) const {
+TEgdbValue TEgdb::Probe(const int* board, TPlayer player, int* distance, int* level) const {
     if (distance) *distance = 0;
+    if (level) *level = 0;
     TEgdbBits bits;
     if (!EgdbBitsFromBoard(board, player, bits)) return EGDB_UNKNOWN;
-    return ProbeBits(bits, distance);
+    return ProbeBits(bits, distance, level);
 }

@@ -28,9 +28,11 @@ class TEgdb {
 
     int MaxPieces() const { return maxPieces; }
     // Result for the side to move; EGDB_UNKNOWN outside the databases. distance, when given,
-    // receives the plies to the end of the game with best play of a win or loss, or 0 where
-    // the distance files are missing.
-    TEgdbValue Probe(const int* board, TPlayer player, int* distance = nullptr) const;
+    // receives the moves to conversion in plies of a win or loss where the distance files keep
+    // it (EGDB_KEPT_MTC or more), else 0, and level the plan level of the position's unit
+    // (plan.h; every conversion leads to a lower one).
+    TEgdbValue Probe(const int* board, TPlayer player, int* distance = nullptr,
+                     int* level = nullptr) const;
 
     // For tests: the count of openings so far, which names the blocks of the next one; lets a
     // test take it where a narrower count would wrap.
@@ -43,12 +45,13 @@ class TEgdb {
         TBlockFile wld;
         TBlockFile distances;
         bool hasDistances = false;
+        int level = 0;
         // Name its blocks in the cache: the opening, and its number within the opening.
         uint64_t opening = 0;
         uint64_t number = 0;
     };
-    TEgdbValue ProbeBits(const TEgdbBits& bits, int* distance) const;
-    TEgdbValue ProbeCaptures(const TEgdbBits& bits, int* distance) const;
+    TEgdbValue ProbeBits(const TEgdbBits& bits, int* distance, int* level = nullptr) const;
+    TEgdbValue ProbeCaptures(const TEgdbBits& bits) const;
 
     std::vector<std::unique_ptr<TSlice>> slices;
     std::vector<const TSlice*> byCode;  // EGDB_KEY_COUNT entries; null where unusable

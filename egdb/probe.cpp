@@ -28,6 +28,7 @@ int EgdbInstall(const std::string& dir, std::vector<std::string>& problems) {
 
 TEgdbResult EgdbProbe(const int* board, TPlayer player) {
     TEgdbResult result;
-    if (Installed != nullptr) result.value = Installed->Probe(board, player, &result.distance);
+    if (Installed != nullptr)
+        result.value = Installed->Probe(board, player, &result.distance, &result.level);
     return result;
 }

@@ -11,8 +11,13 @@ class TEgdb;
 // What the databases know of a position, for the side to move.
 struct TEgdbResult {
     TEgdbValue value = EGDB_UNKNOWN;
-    // Plies to the end of the game with best play, for a win or a loss (see slicefile.h).
+    // Moves to conversion in plies with best play (to the first capture, crowning or leading
+    // man's step into another slice), for a win or a loss where the databases keep it: long
+    // ones only (EGDB_KEPT_MTC or more); 0 where not kept, the search then plays it out.
     int distance = 0;
+    // The plan level of the position's unit (plan.h): every conversion leads to a lower one,
+    // so that (level, distance) falls along the winner's road.
+    int level = 0;
 
     bool Known() const { return value != EGDB_UNKNOWN; }
 };

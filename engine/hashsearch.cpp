@@ -156,6 +156,7 @@ void TSearcher::HelperIterations(int* board, TPlayer player, int firstDepth) {
 }
 
 TMoveInfo TSearcher::AlphaBetaHash0(int* board, int depth, TPlayer player, int upper, int lower) {
+    if (EgdbPieces() > 0) EndgameRoot(board, player);
     TMoveList& list = moveLists[0];
     Generator->MakeMoveList(board, player, &list);
     const int n = list.NumMoves;
@@ -269,7 +270,8 @@ int TSearcher::AlphaBetaHash(int* board, int depth, TPlayer player, int alpha, i
     }
 
     int known;
-    if (EgdbPieces() > 0 && EndgameScore(board, player, material, ply, known)) return known;
+    if (EgdbPieces() > 0 && EndgameScore(board, player, material, ply, depth < ONE_PLY, known))
+        return known;
 
     TMoveList& list = moveLists[ply];
     Generator->MakeMoveList(board, player, &list);

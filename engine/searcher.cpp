@@ -62,7 +62,8 @@ int TSearcher::AlphaBeta(int* board, int depth, TPlayer player, int alpha, int b
     // A position the endgame databases decide needs no search; this is also what gives the
     // quick two-ply move (the only search of the Easy level) the databases' results.
     int known;
-    if (EgdbPieces() > 0 && EndgameScore(board, player, material, ply, known)) return known;
+    if (EgdbPieces() > 0 && EndgameScore(board, player, material, ply, depth < ONE_PLY, known))
+        return known;
 
     // Horizon: a side that must capture is searched a ply further.
     if (depth < ONE_PLY) {
@@ -102,6 +103,7 @@ int TSearcher::AlphaBeta(int* board, int depth, TPlayer player, int alpha, int b
 }
 
 TMoveInfo TSearcher::AlphaBeta0(int* board, int depth, TPlayer player) {
+    if (EgdbPieces() > 0) EndgameRoot(board, player);
     TMoveList& list = moveLists[0];
     Generator->MakeMoveList(board, player, &list);
     const TMaterial material = RootMaterial(board);

@@ -177,14 +177,24 @@ void TakeResult(TAnalysis& analysis, const TSearchResult& result) {
     TakeFigures(analysis, result);
 }
 
+namespace {
+
+// The databases keep only the long roads to a conversion; 0 where not kept.
+std::string ToConversion(int distance) {
+    if (distance <= 0) return "";
+    return ", " + std::to_string(distance) + (distance == 1 ? " ply" : " plies") + " to conversion";
+}
+
+}  // namespace
+
 std::string DatabaseText(int value, int distance, TPlayer toMove) {
     switch (value) {
         case EGDB_DRAW:
             return "draw";
         case EGDB_WIN:
-            return std::string(Side(toMove)) + " wins in " + std::to_string(distance);
+            return std::string(Side(toMove)) + " wins" + ToConversion(distance);
         case EGDB_LOSS:
-            return std::string(Side(toMove)) + " loses in " + std::to_string(distance);
+            return std::string(Side(toMove)) + " loses" + ToConversion(distance);
         default:
             return "";
     }

@@ -41,9 +41,9 @@ bool TakeProgressText(TAnalysis& analysis, const char* text);
 // The search's result at its end: score, depth, its whole line, nodes and time.
 void TakeResult(TAnalysis& analysis, const TSearchResult& result);
 
-// The databases' result (a TEgdbValue and its distance in plies) in words, for the side to
-// move: "Black wins in 23", "draw",
-// "White loses in 12"; empty when unknown.
+// The databases' result (a TEgdbValue and its moves to conversion in plies, 0 where not kept)
+// in words, for the side to move: "Black wins, 23 plies to conversion", "White wins", "draw",
+// "White loses, 12 plies to conversion"; empty when unknown.
 std::string DatabaseText(int value, int distance, TPlayer toMove);
 
 // A score for the viewer: "+0.35", "-1.00", "0.00", "win in 23", "loss in 12".

@@ -43,7 +43,7 @@ std::vector<std::string> OpenEndgameDatabases(int& argc, char** argv, const std:
             megabytes > TBlockCache::MAX_MEGABYTES)
             problems.push_back("--egdb-cache needs megabytes from 1 to " +
                                std::to_string(TBlockCache::MAX_MEGABYTES) + ", " +
-                               std::to_string(TBlockCache::DEFAULT_MEGABYTES) + " kept");
+                               std::to_string(TBlockCache::DefaultMegabytes()) + " kept");
         else if (!EgdbCache().Resize(int(megabytes)))
             problems.push_back("--egdb-cache " + cache + ": not enough memory");
     }

@@ -117,7 +117,7 @@ void PrintHelp(std::FILE* out) {
         "                        or by hand (off); default: quorl-1.qnet, looked for as\n"
         "                        the book is, else by hand; with any command\n"
         "  --egdb-cache MB       memory for the databases' blocks in MiB, 1 to %d\n"
-        "                        (default %d)\n"
+        "                        (default an eighth of the memory, 64 to 1024)\n"
         "  --help                print this help and exit (after a command: its usage)\n"
         "  --version             print the version and exit\n"
         "\n"
@@ -156,8 +156,7 @@ void PrintHelp(std::FILE* out) {
         "hash, perft, eval, fen, bench, egdb, egdb-cache, probe, quit.\n"
         "\n"
         "Exit status: 0 when done, 1 on a failure, 2 for a command line not understood.\n",
-        MAX_THREADS, MAX_HASH_MB, TBlockCache::MAX_MEGABYTES, TBlockCache::DEFAULT_MEGABYTES,
-        ANNOTATE_OPTIONS);
+        MAX_THREADS, MAX_HASH_MB, TBlockCache::MAX_MEGABYTES, ANNOTATE_OPTIONS);
 }
 
 bool PrintCommandHelp(const char* command, std::FILE* out) {

@@ -61,25 +61,42 @@ struct TProbeSet {
     }
 };
 
-// Probes of random positions through a cache of the given size: with the default size the
-// blocks they need stay (warm), with 1 MB nearly every probe reads and unpacks a block (cold;
-// the files themselves stay in the system's page cache).
-void BM_Probe(benchmark::State& state) {
+// Probes of random positions through a cache of the given size: with a cache that holds the
+// blocks they need they stay (warm), with 1 MB nearly every probe reads and unpacks a block
+// (cold; the files themselves stay in the system's page cache). "distance" also reads the
+// moves to conversion of each win and loss. On many threads each probes positions of its own
+// from the same cache.
+void Probe(benchmark::State& state, bool distance) {
     static TProbeSet set;
-    EgdbCache().Resize(int(state.range(0)));
-    size_t i = 0;
-    for (int k = 0; k < 4096; k++) {
-        const std::vector<int>& b = set.boards[size_t(k)];
-        set.db.Probe(b.data(), TPlayer(b[BOARD_SIZE]));
+    if (state.thread_index() == 0) {
+        EgdbCache().Resize(int(state.range(0)));
+        int d = 0;
+        for (int k = 0; k < 4096; k++) {
+            const std::vector<int>& b = set.boards[size_t(k)];
+            set.db.Probe(b.data(), TPlayer(b[BOARD_SIZE]), &d);
+        }
     }
+    size_t i = size_t(state.thread_index()) * 977;
+    int d = 0;
     for (auto _ : state) {
         const std::vector<int>& b = set.boards[i++ & 4095];
-        benchmark::DoNotOptimize(set.db.Probe(b.data(), TPlayer(b[BOARD_SIZE])));
+        benchmark::DoNotOptimize(
+            set.db.Probe(b.data(), TPlayer(b[BOARD_SIZE]), distance ? &d : nullptr));
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
     state.SetLabel(std::to_string(set.db.MaxPieces()) + " pieces");
 }
-BENCHMARK(BM_Probe)->Arg(TBlockCache::DEFAULT_MEGABYTES)->Arg(1);
+void BM_Probe(benchmark::State& state) {
+    Probe(state, false);
+}
+void BM_ProbeDistance(benchmark::State& state) {
+    Probe(state, true);
+}
+BENCHMARK(BM_Probe)->Arg(1024)->Arg(TBlockCache::DefaultMegabytes())->Arg(1);
+BENCHMARK(BM_ProbeDistance)->Arg(64)->Arg(256)->Arg(512)->Arg(1024)->Arg(1);
+// A small cache shared by one thread and by eight: the probes a second on all threads
+// together never fall with more threads.
+BENCHMARK(BM_ProbeDistance)->Arg(16)->Threads(1)->Threads(8)->UseRealTime();
 
 // Whole builds of up to N pieces on T threads, timed by the wall clock; "per_cpu_s" counts
 // positions per CPU-second of the whole process, "per_s" per second of the wall clock.

@@ -57,7 +57,7 @@ TEST(EgdbEndings, ClassicEndingsHaveTheirKnownResults) {
 }
 
 // A side left without a move loses at once, also with pieces on the board: the win that
-// blocks it counts one ply.
+// blocks it counts one ply, which is too short to be kept.
 TEST(EgdbEndings, AWinByLeavingNoMoveCountsItsOwnPly) {
     TEgdb db;
     std::vector<std::string> problems;
@@ -77,7 +77,7 @@ TEST(EgdbEndings, AWinByLeavingNoMoveCountsItsOwnPly) {
         ASSERT_TRUE(ParseFen(c.fen, position, error)) << c.fen << ": " << error;
         int distance = -1;
         EXPECT_EQ(db.Probe(position.Board, position.Turn, &distance), c.value) << c.fen;
-        EXPECT_EQ(distance, c.distance) << c.fen;
+        EXPECT_EQ(distance, c.distance >= EGDB_KEPT_MTC ? c.distance : 0) << c.fen;
     }
 }
 
@@ -123,7 +123,7 @@ TEST(EgdbFiles, MissingShortAndDamagedSlicesAreNamedAndLeftUnused) {
         {"the index changed",
          {0, 1, 1, 0, EGDB_NO_MEN, 3},
          [](const std::string& wld, const std::string&, const std::string&) {
-             FlipByte(wld, 64, std::ios::beg);
+             FlipByte(wld, 42, std::ios::beg);  // the index
          },
          "damaged: check word differs",
          false},
@@ -157,7 +157,7 @@ TEST(EgdbFiles, MissingShortAndDamagedSlicesAreNamedAndLeftUnused) {
         {"its distances damaged",
          {0, 1, 1, 0, EGDB_NO_MEN, 4},
          [](const std::string&, const std::string& dist, const std::string&) {
-             FlipByte(dist, 70, std::ios::beg);
+             FlipByte(dist, 46, std::ios::beg);  // a check word in the index
          },
          "damaged: check word differs",
          true},
@@ -198,8 +198,9 @@ TEST(EgdbFiles, MissingShortAndDamagedSlicesAreNamedAndLeftUnused) {
 
 // Every position of the build, probed through the files, their blocks and the cache (its
 // default size and its smallest, where blocks keep pushing each other out), answers what the
-// builder knew before it packed them; positions with a capture, whose values the files leave
-// out, are worked out through the captures.
+// builder knew before it packed them, its moves to conversion where they are long enough to
+// be kept; positions with a capture, whose values the files leave out, are worked out through
+// the captures.
 TEST(EgdbFiles, TheFilesAnswerWhatTheBuilderKnewAtEveryCacheSize) {
     const int pieces = SLOW_BUILD ? 3 : 4;
     const std::string dir = TBuiltDatabases::Fresh();
@@ -221,9 +222,9 @@ TEST(EgdbFiles, TheFilesAnswerWhatTheBuilderKnewAtEveryCacheSize) {
     std::vector<std::string> problems;
     ASSERT_EQ(db.Open(dir, problems), pieces);
     EXPECT_TRUE(problems.empty());
-    for (int megabytes : {TBlockCache::DEFAULT_MEGABYTES, 1}) {
+    for (int megabytes : {TBlockCache::DefaultMegabytes(), 1}) {
         ASSERT_TRUE(EgdbCache().Resize(megabytes));
-        uint64_t wrong = 0, positions = 0;
+        uint64_t wrong = 0, positions = 0, long_ = 0;
         for (const TKnown& k : known) {
             const TSliceIndex index(k.key);
             for (uint64_t i = 0; i < index.Size(); i++) {
@@ -233,8 +234,10 @@ TEST(EgdbFiles, TheFilesAnswerWhatTheBuilderKnewAtEveryCacheSize) {
                 EgdbToBoard(p, board);
                 int distance = -1;
                 const TEgdbValue got = db.Probe(board, BLACK, &distance);
-                const bool right = got == TEgdbValue(k.values[i]) &&
-                                   (got == EGDB_DRAW || distance == k.distances[i]);
+                const int kept = k.distances[i] >= EGDB_KEPT_MTC ? k.distances[i] : 0;
+                const bool right =
+                    got == TEgdbValue(k.values[i]) && (got == EGDB_DRAW || distance == kept);
+                long_ += distance > 0;
                 if (!right && wrong++ < 5)
                     ADD_FAILURE() << megabytes << " MB, slice " << k.key.Code() << " index " << i
                                   << ": " << got << " distance " << distance << ", built "
@@ -243,9 +246,10 @@ TEST(EgdbFiles, TheFilesAnswerWhatTheBuilderKnewAtEveryCacheSize) {
             }
         }
         EXPECT_EQ(wrong, 0u) << megabytes << " MB";
+        EXPECT_GT(long_, 0u) << "no distance kept";
         EXPECT_EQ(positions, report.positions);
     }
-    ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DEFAULT_MEGABYTES));
+    ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DefaultMegabytes()));
     fs::remove_all(dir);
 }
 

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/movegen.h"
+#include "egdb/blockfile.h"
 #include "egdb/egdb.h"
+#include "egdb/plan.h"
 #include "egdb/probe.h"
 #include "engine/endgame.h"
 #include "engine/hashtable.h"
@@ -118,6 +124,120 @@ TEST_F(EgdbPlay, TheEasyLevelPlaysByTheDatabases) {
         EXPECT_TRUE(IsEndgameScore(std::atoi(report.c_str() + at + 6))) << w.name << ": " << report;
         TMoveGenerator.MakeMove(move, board);
         EXPECT_EQ(db.Probe(board, BLACK), EGDB_LOSS) << w.name;
+    }
+}
+
+// Plays from board with side to move, both sides searching to `depth` with the databases, and
+// returns the winner, or -1 for a draw by the forty-move rule; plies, when given, counts the
+// plies played.
+int SelfPlay(int* board, TPlayer side, const TEgdb& db, int depth, int* plies = nullptr) {
+    EgdbInstall(&db);
+    TSearcher.timeLimit = 36000000;
+    TSearcher.maxIterDepth = depth;
+    int quiet = 0;
+    for (int ply = 0;; ply++) {
+        if (plies) *plies = ply;
+        if (TMoveGenerator.NoMovesLeft(board, side)) return Other(side);
+        if (quiet >= 80) return -1;
+        HashTable->Flush();
+        TKillers.ClearKillers();
+        int move[MOVE_BUFFER_LENGTH] = {};
+        TSearcher.GetComputerMoveHash(board, side, move);
+        const bool progress = board[move[0]] >= WMAN || move[2] != 0;
+        TMoveGenerator.MakeMove(move, board);
+        quiet = progress ? 0 : quiet + 1;
+        side = Other(side);
+    }
+}
+
+// A won position of a slice, with the side to move as Black: its kept moves to conversion (0
+// where too short to be kept).
+struct TWonPosition {
+    TSliceKey key;
+    uint64_t index = 0;
+    int distance = -1;
+};
+
+// Every material of up to `pieces` pieces (men and kings of the side to move, of the other),
+// with the won position that is farthest from a conversion.
+std::map<std::array<int, 4>, TWonPosition> LongestWins(const std::string& dir, int pieces) {
+    std::map<std::array<int, 4>, TWonPosition> longest;
+    for (int n = 2; n <= pieces; n++)
+        for (const TSliceKey& key : EgdbSlices(n)) {
+            const uint64_t size = TSliceIndex(key).Size();
+            TBlockFile wld, far;
+            std::string why;
+            if (!wld.Open(SlicePath(dir, key), EGDB_WLD_BLOCKS, key, size, why) ||
+                !far.Open(DistancePath(dir, key), EGDB_DISTANCE_BLOCKS, key, size, why))
+                continue;
+            std::vector<uint8_t> values((size + 3) / 4);
+            std::vector<uint16_t> distances(size);
+            if (!wld.ReadValues(values.data()) || !far.ReadDistances(distances.data())) continue;
+            const TSliceIndex index(key);
+            TWonPosition& best =
+                longest[{key.moverMen, key.moverKings, key.otherMen, key.otherKings}];
+            for (uint64_t i = 0; i < size; i++) {
+                if (EgdbWldAt(values.data(), i) != EGDB_WIN || distances[i] <= best.distance)
+                    continue;
+                TEgdbPosition p;
+                index.Position(i, p);
+                if (EgdbHasCapture(EgdbBitsOf(p))) continue;
+                best = {key, i, distances[i]};
+            }
+        }
+    return longest;
+}
+
+// Databases of up to five pieces with the short distances left out: from the won position of
+// each material that lies farthest from a conversion, the side to move wins, the other side
+// defending with the databases too.
+TEST_F(EgdbPlay, TheLongestWinOfEachMaterialIsWon) {
+    const int most = SLOW_BUILD ? 3 : 5;
+    const std::string dir = TBuiltDatabases::Folder(most);
+    TEgdb all;
+    std::vector<std::string> problems;
+    ASSERT_EQ(all.Open(dir, problems), most);
+    int played = 0;
+    for (const auto& [material, won] : LongestWins(dir, most)) {
+        if (won.distance < 0) continue;
+        TEgdbPosition p;
+        TSliceIndex(won.key).Position(won.index, p);
+        int board[BOARD_SIZE];
+        EgdbToBoard(p, board);
+        int plies = 0;
+        EXPECT_EQ(SelfPlay(board, BLACK, all, 9, &plies), BLACK)
+            << EgdbSliceName(won.key) << " index " << won.index << ", " << won.distance
+            << " plies to conversion, " << plies << " plies played";
+        played++;
+    }
+    EXPECT_GT(played, 40);
+}
+
+// Won positions drawn at random from every slice of up to five pieces are won in self-play
+// within the forty-move rule.
+TEST_F(EgdbPlay, WonPositionsAreWonInSelfPlay) {
+    const int most = SLOW_BUILD ? 3 : 5;
+    const std::string dir = TBuiltDatabases::Folder(most);
+    TEgdb all;
+    std::vector<std::string> problems;
+    ASSERT_EQ(all.Open(dir, problems), most);
+    std::mt19937_64 random(32);
+    std::vector<TSliceKey> keys;
+    for (int n = 2; n <= most; n++)
+        for (const TSliceKey& key : EgdbSlices(n)) keys.push_back(key);
+    int played = 0;
+    while (played < 60) {
+        const TSliceKey& key = keys[random() % keys.size()];
+        const TSliceIndex index(key);
+        TEgdbPosition p;
+        index.Position(random() % index.Size(), p);
+        int board[BOARD_SIZE];
+        EgdbToBoard(p, board);
+        if (EgdbHasCapture(EgdbBitsOf(p)) || all.Probe(board, BLACK) != EGDB_WIN) continue;
+        int plies = 0;
+        EXPECT_EQ(SelfPlay(board, BLACK, all, 9, &plies), BLACK)
+            << EgdbSliceName(key) << " " << plies << " plies played";
+        played++;
     }
 }
 

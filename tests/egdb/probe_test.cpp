@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 
 #include "core/movegen.h"
 #include "egdb/cache.h"
@@ -23,7 +24,8 @@ class EgdbInstalled : public testing::Test {
 };
 
 // Every two-piece position, either side to move: the installed databases answer what the set
-// itself holds, the distance of a win or loss included.
+// itself holds, the distance of a win or loss (too short to be kept there) and the level of
+// its unit included.
 TEST_F(EgdbInstalled, TheProbeGivesTheValueAndDistanceOfTheInstalledSet) {
     const std::string dir = TBuiltDatabases::Folder(2);
     TEgdb db;
@@ -33,7 +35,8 @@ TEST_F(EgdbInstalled, TheProbeGivesTheValueAndDistanceOfTheInstalledSet) {
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(EgdbPieces(), 2);
     const int pieces[] = {WKING, WMAN};
-    int decided = 0, withDistance = 0;
+    int decided = 0;
+    std::set<int> levels;
     for (int piece : pieces)
         for (int a = 10; a <= 44; a++)
             for (int b = 10; b <= 44; b++) {
@@ -43,18 +46,21 @@ TEST_F(EgdbInstalled, TheProbeGivesTheValueAndDistanceOfTheInstalledSet) {
                 board[a] = piece;
                 board[b] = BKING;
                 for (TPlayer side : {WHITE, BLACK}) {
-                    int distance = -1;
-                    const TEgdbValue value = db.Probe(board, side, &distance);
+                    int distance = -1, level = -1;
+                    const TEgdbValue value = db.Probe(board, side, &distance, &level);
                     const TEgdbResult result = EgdbProbe(board, side);
                     ASSERT_EQ(result.value, value) << a << " " << b << " " << side;
                     ASSERT_EQ(result.distance, distance) << a << " " << b << " " << side;
+                    ASSERT_EQ(result.level, level) << a << " " << b << " " << side;
                     EXPECT_EQ(result.Known(), value != EGDB_UNKNOWN);
                     decided += result.Known();
-                    withDistance += result.distance > 0;
+                    if (result.Known()) levels.insert(result.level);
                 }
             }
     EXPECT_GT(decided, 0);
-    EXPECT_GT(withDistance, 0);
+    // A king against a man, or against a king: units of more than one level.
+    EXPECT_GT(levels.size(), 1u);
+    EXPECT_EQ(levels.count(0), 0u);
 
     // More pieces than the set covers.
     int board[BOARD_SIZE];

@@ -107,8 +107,10 @@ TEST(AnalysisWords, AScoreIsToldForTheUsersSide) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScoreText(c.score, c.mover, c.viewer), c.text) << c.score << " " << c.text;
-    EXPECT_EQ(DatabaseText(EGDB_WIN, 23, BLACK), "Black wins in 23");
-    EXPECT_EQ(DatabaseText(EGDB_LOSS, 12, WHITE), "White loses in 12");
+    EXPECT_EQ(DatabaseText(EGDB_WIN, 23, BLACK), "Black wins, 23 plies to conversion");
+    EXPECT_EQ(DatabaseText(EGDB_LOSS, 12, WHITE), "White loses, 12 plies to conversion");
+    EXPECT_EQ(DatabaseText(EGDB_WIN, 0, WHITE), "White wins");
+    EXPECT_EQ(DatabaseText(EGDB_LOSS, 0, BLACK), "Black loses");
     EXPECT_EQ(DatabaseText(EGDB_DRAW, 0, WHITE), "draw");
     EXPECT_EQ(DatabaseText(EGDB_UNKNOWN, 0, WHITE), "");
 }

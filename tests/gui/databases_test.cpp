@@ -78,12 +78,12 @@ TEST_F(EndgameDatabases, TheCacheSizeOnTheCommandLine) {
         bool reported;
     } cases[] = {
         {"8", 8, false},
-        {"0", TBlockCache::DEFAULT_MEGABYTES, true},
-        {"12x", TBlockCache::DEFAULT_MEGABYTES, true},
-        {"65537", TBlockCache::DEFAULT_MEGABYTES, true},
+        {"0", TBlockCache::DefaultMegabytes(), true},
+        {"12x", TBlockCache::DefaultMegabytes(), true},
+        {"65537", TBlockCache::DefaultMegabytes(), true},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DEFAULT_MEGABYTES));
+        ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DefaultMegabytes()));
         std::string program = "quorl", cacheOption = "--egdb-cache", value = c.value,
                     option = "--egdb", file = "game.qrl";
         char* argv[] = {program.data(), cacheOption.data(), value.data(), option.data(),
@@ -96,7 +96,7 @@ TEST_F(EndgameDatabases, TheCacheSizeOnTheCommandLine) {
         EXPECT_EQ(EgdbCache().Megabytes(), c.megabytes) << c.value;
         EXPECT_EQ(EndgamePieces(), 2) << c.value;
     }
-    ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DEFAULT_MEGABYTES));
+    ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DefaultMegabytes()));
 }
 
 }  // namespace

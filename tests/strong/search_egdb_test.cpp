@@ -56,7 +56,8 @@ TEST_F(StrongSearchEgdb, ScoresAWonEndingByTheDatabases) {
         ASSERT_EQ(ProbeOf(db, p), EGDB_WIN) << e.fen;
         search.Clear();
         const Result r = SearchToDepth(search, p, 6);
-        EXPECT_TRUE(IsDatabaseWin(r.score)) << e.fen << ": " << r.score;
+        // A win the databases keep no distance of is played out: the search may see its end.
+        EXPECT_TRUE(IsDatabaseWin(r.score) || r.score > 9500) << e.fen << ": " << r.score;
         EXPECT_EQ(ProbeOf(db, p.After(r.best)), EGDB_LOSS) << e.fen;
     }
 }

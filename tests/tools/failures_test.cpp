@@ -229,7 +229,7 @@ TEST_F(InProcess, TheOptionsBeforeTheCommandAreTakenInAnyOrder) {
             SCOPED_TRACE(order + (command.empty() ? "(protocol)" : command[0]));
             ASSERT_TRUE(SetThreads(1));
             ASSERT_TRUE(SetHashSize(1));
-            ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DEFAULT_MEGABYTES));
+            ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DefaultMegabytes()));
             const TApplied applied = Apply(words);
             EXPECT_EQ(applied.status, 0) << applied.message;
             EXPECT_EQ(applied.message, "");
@@ -244,7 +244,7 @@ TEST_F(InProcess, TheOptionsBeforeTheCommandAreTakenInAnyOrder) {
         options.begin(), options.end(),
         [](const auto& a, const auto& b) { return std::string(a[0]) < std::string(b[0]); }));
     EXPECT_EQ(orders, 24);
-    ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DEFAULT_MEGABYTES));
+    ASSERT_TRUE(EgdbCache().Resize(TBlockCache::DefaultMegabytes()));
 }
 
 // A wrong word anywhere among them is refused before any of them is applied; a repeated one
