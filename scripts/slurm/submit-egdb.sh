@@ -5,7 +5,7 @@
 # (--dependency=afterok).
 #
 #   scripts/slurm/submit-egdb.sh --dir SHARED --pieces N [--partition P] [--cores C]
-#                                [--binary PATH] [--name NAME] [--max-array M]
+#                                [--memory GB] [--binary PATH] [--name NAME] [--max-array M]
 #
 #   --dir SHARED    a folder every node sees; the databases go to SHARED/egdb, the job script
 #                   and each level's list of units to SHARED/jobs, the logs to SHARED/logs (a
@@ -14,6 +14,9 @@
 #   --pieces N      databases of up to N pieces
 #   --partition P   the partition to run in (default: the cluster's default)
 #   --cores C       cores a task gets (--cpus-per-task, and the builder's --threads; default 1)
+#   --memory GB     memory the builder of a task may hold (its --memory); the task asks Slurm
+#                   for a tenth more and 200 MB for the program itself (--mem). Default: the
+#                   cluster's default, and the builder takes three quarters of the node's
 #   --binary PATH   quorl-engine as the nodes find it (default: quorl-engine on their PATH); it
 #                   must run here too, to make the plan
 #   --name NAME     the jobs' name (default quorl-egdb; each array is NAME-L for level L)
@@ -28,20 +31,21 @@ set -eu
 usage() {
     [ -n "${1:-}" ] && echo "submit-egdb: $1" >&2
     echo "usage: submit-egdb.sh --dir SHARED --pieces N [--partition P] [--cores C]" \
-        "[--binary PATH] [--name NAME] [--max-array M]" >&2
+        "[--memory GB] [--binary PATH] [--name NAME] [--max-array M]" >&2
     exit 2
 }
 
 source "$(dirname "$0")/common.sh"
 
-dir= pieces= partition= cores=1 binary=quorl-engine name=quorl-egdb max_array=1000
+dir= pieces= partition= cores=1 memory= binary=quorl-engine name=quorl-egdb max_array=1000
 while [ $# -gt 0 ]; do
     case $1 in
-    --dir | --pieces | --partition | --cores | --binary | --name | --max-array)
+    --dir | --pieces | --partition | --cores | --memory | --binary | --name | --max-array)
         [ $# -ge 2 ] || usage "$1 needs a value"
         case $1 in
         --pieces) pieces=$2 ;;
         --max-array) max_array=$2 ;;
+        --memory) memory=$2 ;;
         *) common_option "$1" "$2" ;;
         esac
         shift 2
@@ -54,6 +58,10 @@ check_common
 is_count "$pieces" || usage "--pieces needs a number"
 is_count "$cores" || usage "--cores needs a number from 1"
 is_count "$max_array" || usage "--max-array needs a number from 1"
+if [ -n "$memory" ]; then
+    [[ $memory =~ ^[0-9]+(\.[0-9]+)?$ ]] && awk -v g="$memory" 'BEGIN { exit !(g >= 0.01 && g <= 65536) }' ||
+        usage "--memory needs gigabytes from 0.01 to 65536"
+fi
 check_programs
 
 mkdir -p "$dir/egdb" "$dir/jobs" "$dir/logs"
@@ -86,12 +94,13 @@ set -eu
 list=\$1 offset=\$2
 unit=\$(sed -n "\$((offset + SLURM_ARRAY_TASK_ID))p" "\$list")
 [ -n "\$unit" ] || { echo "no unit \$SLURM_ARRAY_TASK_ID in \$list" >&2; exit 1; }
-exec $(q "$binary") egdb build $(q "$db") --slice "\$unit" --threads $cores
+exec $(q "$binary") egdb build $(q "$db") --slice "\$unit" --threads $cores${memory:+ --memory $memory}
 JOB
 chmod +x "$dir/jobs/slice.sh"
 
 where=()
 [ -n "$partition" ] && where=(--partition "$partition")
+[ -n "$memory" ] && where+=(--mem "$(awk -v g="$memory" 'BEGIN { m = g * 1100 + 200; printf "%d", m == int(m) ? m : int(m) + 1 }')M")
 logs=$(slurm_pattern "$dir")/logs
 after=
 submitted=0

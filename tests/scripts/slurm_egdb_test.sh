@@ -38,6 +38,17 @@ grep -q "^egdb slice $(sed -n 2p "$work/s/jobs/level-1.txt") in .*: built" <<<"$
 task=$(SLURM_ARRAY_TASK_ID=3 bash "$work/s/jobs/slice.sh" "$work/s/jobs/level-1.txt" 0 2>&1) &&
     fail "task 3 of a level of 2 ran: $task"
 
+# --memory bounds the builder of each task, which asks Slurm for a little more than that.
+rm -f "$work/calls" "$work/last"
+printed=$("$submit" --dir "$work/m" --pieces 2 --memory 2.5 --binary "$engine" 2>&1) ||
+    fail "submit-egdb --memory failed: $printed"
+grep -q -- "^--parsable --mem 2950M --job-name quorl-egdb-1 " "$work/calls" ||
+    fail "--memory 2.5 submitted as: $(head -1 "$work/calls")"
+grep -q -- "--slice \"\$unit\" --threads 1 --memory 2.5$" "$work/m/jobs/slice.sh" ||
+    fail "--memory 2.5 is not the builder's: $(tail -1 "$work/m/jobs/slice.sh")"
+task=$(SLURM_ARRAY_TASK_ID=1 bash "$work/m/jobs/slice.sh" "$work/m/jobs/level-1.txt" 0 2>&1) ||
+    fail "a task with --memory failed: $task"
+
 # Past --max-array a level is split; the next waits for all its parts. Built units are left out.
 rm -f "$work/calls" "$work/last"
 printed=$("$submit" --dir "$work/s" --pieces 2 --max-array 2 --binary "$engine" 2>&1) ||
@@ -89,6 +100,8 @@ check_refusals "$submit" <<CASES
 --pieces needs a number|--dir d --pieces x
 --cores needs a number|--dir d --pieces 2 --cores 0
 --max-array needs a number|--dir d --pieces 2 --max-array -1
+--memory needs gigabytes from 0.01 to 65536|--dir d --pieces 2 --memory x
+--memory needs gigabytes from 0.01 to 65536|--dir d --pieces 2 --memory 0
 unknown option --bogus|--bogus 1
 --dir needs a value|--dir
 no such program|--dir d --pieces 2 --binary /nonexistent/quorl-engine
