@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "egdb/blockfile.h"
 #include "egdb/probe.h"
 #include "strong/bitmovegen.h"
 #include "strong/evaluation.h"
@@ -66,6 +67,34 @@ int ScoreFromTable(int score, int ply) {
     if (score > kDatabaseBandLow) return score - ply;
     if (score < -kDatabaseBandLow) return score + ply;
     return score;
+}
+
+// A position the databases decide, for the side to move at ply: a win scores less the plies
+// from the root and its moves to conversion, and more for each conversion since the root (a
+// lower plan level), so that the winner always converts. known is false outside them, and for
+// a win or loss too short to be kept unless at the horizon (which takes it as at most that).
+int DatabaseScore(const Position& p, int ply, const Position& root, bool horizon, bool& known) {
+    constexpr int kConversion = 256;  // more than any moves to conversion and plies
+    constexpr int kConversionsCounted = 6;
+    thread_local uint64_t rootKey = 0;
+    thread_local int rootLevel = 0;
+    int board[BOARD_SIZE];
+    if (root.key != rootKey) {
+        root.ToBoard(board);
+        rootLevel = EgdbProbe(board, root.side).level;
+        rootKey = root.key;
+    }
+    known = false;
+    p.ToBoard(board);
+    const TEgdbResult probe = EgdbProbe(board, p.side);
+    if (!probe.Known() || (probe.value != EGDB_DRAW && probe.distance == 0 && !horizon)) return 0;
+    known = true;
+    if (probe.value == EGDB_DRAW) return 0;
+    const int distance = probe.distance > 0 ? probe.distance : EGDB_KEPT_MTC - 1;
+    const int conversions = std::clamp(rootLevel - probe.level, 0, kConversionsCounted);
+    const int score = 9400 - ply - std::min(distance, kConversion - 1) -
+                      kConversion * (kConversionsCounted - conversions);
+    return probe.value == EGDB_WIN ? score : -score;
 }
 
 // Lazy SMP: each helper thread skips some depths so that the threads spread over the
@@ -134,30 +163,19 @@ void Worker::PushKey(int ply, const Position& child, const Position& parent, con
 }
 
 int Worker::StaticEval(const Position& p, int ply) {
+    if (shared.egdbPieces > 0 && PopCount(p.Occupied()) <= shared.egdbPieces && !HasCapture(p)) {
+        bool known;
+        const int score = DatabaseScore(p, ply, shared.root, true, known);
+        if (known) return score;
+    }
     // Kept below the databases' band, where only their scores stand.
     if (useNet) return std::clamp(nets.Evaluate(ply), -kDatabaseBandLow + 1, kDatabaseBandLow - 1);
     return Evaluate(p, *shared.weights);
 }
 
 int Worker::ProbeDatabases(const Position& p, int ply, bool& known) {
-    known = false;
-    int board[BOARD_SIZE];
-    p.ToBoard(board);
-    const TEgdbResult probe = EgdbProbe(board, p.side);
-    if (!probe.Known()) return 0;
-    known = true;
-    if (probe.value == EGDB_DRAW) return 0;
-    int score;
-    if (probe.distance > 0) {
-        score = 8500 - std::min(probe.distance, 1000);
-    } else {
-        // Without the distances the material still leads the winner on.
-        const int e = StaticEval(p, ply);
-        const int edge = probe.value == EGDB_WIN ? e : -e;
-        score = 7700 + std::clamp(edge / 4, -150, 150);
-    }
-    score -= ply;
-    return probe.value == EGDB_WIN ? score : -score;
+    // A win or loss too short to be kept is played out below, down to the leaves.
+    return DatabaseScore(p, ply, shared.root, false, known);
 }
 
 void Worker::OrderMoves(const Position& p, const MoveList& list, int ttIndex, int ply, int* order,
