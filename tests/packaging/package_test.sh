@@ -54,6 +54,7 @@ done
 
 [ "$(dpkg-deb -f "$deb" Package)" = quorl ] || fail "the package is not named quorl"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
+[ "$(dpkg-deb -f "$deb" Recommends)" = quorl-egdb ] || fail "the package does not recommend quorl-egdb"
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in
     *libqt6widgets6*) ;;
