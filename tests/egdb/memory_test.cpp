@@ -71,7 +71,8 @@ TEST(EgdbMemory, ABuildWithinASmallBoundWritesTheSameFiles) {
     const std::string reference = TBuiltDatabases::Folder(pieces);
     const std::string dir = TBuiltDatabases::Fresh();
     TEgdbBuildOptions options = BuildOptions(dir, pieces, 4);
-    options.memory = 15000000;  // the five-piece slices take 39 MB, packed
+    // The five-piece slices take 39 MB, packed, the four-piece ones 1.8 MB.
+    options.memory = SLOW_BUILD ? 1500000 : 15000000;
     const TChildBuild built = BuildInChild(options, 400u << 20);
     ASSERT_TRUE(built.ok) << built.why;
     EXPECT_GT(built.report.slicesDropped, 0);
