@@ -37,6 +37,15 @@ void EgdbInstall(const TEgdb* databases);
 // The result for the side to move; unknown outside the installed databases or without any.
 TEgdbResult EgdbProbe(const int* board, TPlayer player);
 
+// How far below the top of its band the search scores a win or loss the databases decide
+// (before the plies from the root), given the level of the search's root: its moves to
+// conversion (those not kept taken as EGDB_KEPT_MTC - 1) less a bonus for the levels come down
+// since the root, which rises with every level and by more than any moves to conversion for
+// the first eight. So the winner takes the shortest road to the next conversion and never
+// gives one up. At most EGDB_MOST_BELOW.
+int EgdbBelowTop(const TEgdbResult& result, int rootLevel);
+const int EGDB_MOST_BELOW = 1631;
+
 namespace egdb_installed {
 extern int Pieces;  // set by EgdbInstall only
 }

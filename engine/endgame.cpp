@@ -1,27 +1,10 @@
 #include "engine/endgame.h"
 
-#include <algorithm>
-
 #include "core/movegen.h"
-#include "egdb/blockfile.h"
 
 namespace {
 
-// Each conversion since the root is worth more than any moves to conversion and plies; six of
-// them count, which keeps every win in the band.
-const int CONVERSION = 256;
-const int CONVERSIONS_COUNTED = 6;
-
 thread_local int RootLevel = 0;
-
-// Along the winner's road the plies from the root and the moves to conversion add up to the
-// same, and each conversion raises the score, so the winner takes the shortest road to the
-// next conversion and never gives one up.
-int WinScore(int distance, int level, int ply) {
-    const int conversions = std::clamp(RootLevel - level, 0, CONVERSIONS_COUNTED);
-    return ENDGAME_WIN - ply - std::min(distance, CONVERSION - 1) -
-           CONVERSION * (CONVERSIONS_COUNTED - conversions);
-}
 
 }  // namespace
 
@@ -41,10 +24,12 @@ bool EndgameScore(int* board, TPlayer player, const TMaterial& material, int ply
         score = 0;
         return true;
     }
-    // Not kept: shorter than the kept ones, which the horizon takes as at most that.
-    if (result.distance == 0 && !horizon) return false;
-    const int distance = result.distance > 0 ? result.distance : EGDB_KEPT_MTC - 1;
-    const int win = WinScore(distance, result.level, ply);
+    // Not kept: shorter than the kept ones, which the horizon takes as at most that, and so
+    // does the first position past a conversion, so that a conversion sooner scores more.
+    if (result.distance == 0 && !horizon && result.level >= RootLevel) return false;
+    // Along the winner's road the plies from the root and the moves to conversion add up to
+    // the same, and each conversion raises the score.
+    const int win = ENDGAME_WIN - ply - EgdbBelowTop(result, RootLevel);
     score = result.value == EGDB_WIN ? win : -win;
     return true;
 }

@@ -17,10 +17,10 @@ inline bool IsEndgameScore(int score) {
 
 // The score of a position the databases decide, for the side to move at ply; false when it is
 // outside them, the side to move has a capture (the search plays captures out), or it is won
-// or lost in fewer moves to conversion than the databases keep and the search goes on below
-// it (not at its horizon): the search plays the short ones out.
+// or lost in fewer moves to conversion than the databases keep, in the root's unit, and the
+// search goes on below it (not at its horizon): the search plays the short ones out.
 // A win scores less the plies from the root and its moves to conversion, and more for each
-// conversion since the root (a lower plan level), so that the winner always converts.
+// level come down since the root (EgdbBelowTop), so that the winner always converts.
 // The searches ask it only with databases installed (EgdbPieces() > 0); without them they
 // search as before.
 bool EndgameScore(int* board, TPlayer player, const TMaterial& material, int ply, bool horizon,

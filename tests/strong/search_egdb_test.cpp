@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "egdb/egdb.h"
+#include "egdb/plan.h"
 #include "egdb/probe.h"
 #include "strong/bitmovegen.h"
 #include "strong/search.h"
 #include "tests/egdb/built.h"
+#include "tests/egdb/wins.h"
 #include "tests/strong/search_support.h"
 
 namespace strong {
@@ -96,6 +98,48 @@ TEST_F(StrongSearchEgdb, PlaysAWonEndingToTheWin) {
         }
         EXPECT_TRUE(won) << e.fen;
     }
+}
+
+// The won position farthest from a conversion of each material of up to four pieces (the
+// databases keeping only the long distances), played by the search with the databases on both
+// sides: the side to move wins within the forty-move rule.
+TEST(StrongSearchEgdbLongest, TheLongestWinOfEachMaterialIsWon) {
+    const int most = SLOW_BUILD ? 3 : 4;
+    const std::string dir = TBuiltDatabases::Folder(most);
+    TEgdb db;
+    std::vector<std::string> problems;
+    ASSERT_EQ(db.Open(dir, problems), most);
+    EgdbInstall(&db);
+    Search search;
+    ASSERT_TRUE(search.SetHashMb(8));
+    int played = 0;
+    for (const auto& [material, won] : LongestWins(dir, most)) {
+        if (won.distance < 0) continue;
+        TEgdbPosition at;
+        TSliceIndex(won.key).Position(won.index, at);
+        int board[BOARD_SIZE];
+        EgdbToBoard(at, board);
+        Position p = Position::FromBoard(board, BLACK);
+        std::vector<uint64_t> keys;
+        int quiet = 0, ply = 0;
+        search.Clear();
+        while (HasMoves(p) && quiet < 80) {
+            search.SetHistory(keys.data(), int(keys.size()), quiet);
+            const Result r = SearchToDepth(search, p, 8);
+            ASSERT_TRUE(r.hasMove);
+            const bool manMoved = (p.Men(p.side) & Bit(r.best.from)) != 0;
+            quiet = r.best.IsCapture() || manMoved ? 0 : quiet + 1;
+            keys.push_back(p.key);
+            p = p.After(r.best);
+            ply++;
+        }
+        EXPECT_TRUE(!HasMoves(p) && p.side == WHITE)
+            << EgdbSliceName(won.key) << " index " << won.index << ", " << won.distance
+            << " plies to conversion, " << ply << " plies played";
+        played++;
+    }
+    EXPECT_GT(played, 20);
+    EgdbInstall(nullptr);
 }
 
 }  // namespace
