@@ -70,12 +70,11 @@ int ScoreFromTable(int score, int ply) {
 }
 
 // A position the databases decide, for the side to move at ply: a win scores less the plies
-// from the root and its moves to conversion, and more for each conversion since the root (a
-// lower plan level), so that the winner always converts. known is false outside them, and for
-// a win or loss too short to be kept unless at the horizon (which takes it as at most that).
+// from the root and its moves to conversion, and more for each level come down since the root
+// (EgdbBelowTop), so that the winner always converts. known is false outside them, and for a
+// win or loss too short to be kept in the root's unit unless at the horizon (which takes it as
+// at most that).
 int DatabaseScore(const Position& p, int ply, const Position& root, bool horizon, bool& known) {
-    constexpr int kConversion = 256;  // more than any moves to conversion and plies
-    constexpr int kConversionsCounted = 6;
     thread_local uint64_t rootKey = 0;
     thread_local int rootLevel = 0;
     int board[BOARD_SIZE];
@@ -87,13 +86,14 @@ int DatabaseScore(const Position& p, int ply, const Position& root, bool horizon
     known = false;
     p.ToBoard(board);
     const TEgdbResult probe = EgdbProbe(board, p.side);
-    if (!probe.Known() || (probe.value != EGDB_DRAW && probe.distance == 0 && !horizon)) return 0;
+    // Past a conversion the first position is scored at once, so that a conversion sooner
+    // scores more.
+    if (!probe.Known() ||
+        (probe.value != EGDB_DRAW && probe.distance == 0 && !horizon && probe.level >= rootLevel))
+        return 0;
     known = true;
     if (probe.value == EGDB_DRAW) return 0;
-    const int distance = probe.distance > 0 ? probe.distance : EGDB_KEPT_MTC - 1;
-    const int conversions = std::clamp(rootLevel - probe.level, 0, kConversionsCounted);
-    const int score = 9400 - ply - std::min(distance, kConversion - 1) -
-                      kConversion * (kConversionsCounted - conversions);
+    const int score = 9400 - ply - EgdbBelowTop(probe, rootLevel);
     return probe.value == EGDB_WIN ? score : -score;
 }
 
