@@ -48,7 +48,7 @@ for variant in with without; do
     done
     opened=$(printf 'egdb %s\nquit\n' "$root/usr/share/quorl/egdb" | "$engine" 2>&1)
     [ "$opened" = "info egdb 3 pieces" ] || fail "$variant: the installed folder opens as: $opened"
-    lintian "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian" >&2; fail "$variant: lintian is not clean"; }
+    lintian --fail-on error,warning,info "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian" >&2; fail "$variant: lintian is not clean"; }
 done
 
 # Folders that make no package, each with its reason.
