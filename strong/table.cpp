@@ -1,5 +1,8 @@
 #include "strong/table.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <new>
 
 namespace strong {
@@ -33,10 +36,35 @@ uint8_t GenerationOf(uint64_t data) {
     return uint8_t((data >> 50) & 63);
 }
 
+// A table larger than a huge page is laid on huge pages where the system gives them: a probe
+// is one cache miss, and on small pages most probes also miss the address cache.
+constexpr size_t kHugePage = size_t(2) << 20;
+
 }  // namespace
 
+TranspositionTable::Bucket* TranspositionTable::Allocate(size_t count) {
+    const size_t bytes = count * sizeof(Bucket);
+    if (bytes < kHugePage) return new (std::nothrow) Bucket[count];
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, rounded);
+    if (memory == nullptr) return nullptr;
+#if defined(MADV_HUGEPAGE)
+    madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+    Bucket* buckets = static_cast<Bucket*>(memory);
+    for (size_t b = 0; b < count; b++) new (&buckets[b]) Bucket;
+    return buckets;
+}
+
+void TranspositionTable::Free(Bucket* buckets, size_t count) {
+    if (count * sizeof(Bucket) < kHugePage)
+        delete[] buckets;
+    else
+        std::free(buckets);
+}
+
 TranspositionTable::~TranspositionTable() {
-    delete[] buckets;
+    Free(buckets, bucketCount);
 }
 
 bool TranspositionTable::Resize(size_t megabytes) {
@@ -44,9 +72,9 @@ bool TranspositionTable::Resize(size_t megabytes) {
     if (megabytes > kMaxMegabytes) return false;
     size_t count = megabytes * 1024 * 1024 / sizeof(Bucket);
     if (count == 0) count = 1;
-    Bucket* fresh = new (std::nothrow) Bucket[count];
+    Bucket* fresh = Allocate(count);
     if (fresh == nullptr) return false;
-    delete[] buckets;
+    Free(buckets, bucketCount);
     buckets = fresh;
     bucketCount = count;
     Clear();

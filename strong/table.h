@@ -62,6 +62,8 @@ class TranspositionTable {
     };
     static_assert(sizeof(Bucket) == 64);
 
+    static Bucket* Allocate(size_t count);
+    static void Free(Bucket* buckets, size_t count);
     Bucket* BucketOf(uint64_t key) const {
         return buckets + size_t((static_cast<unsigned __int128>(key) * bucketCount) >> 64);
     }
