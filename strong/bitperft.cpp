@@ -7,6 +7,7 @@ namespace strong {
 namespace {
 
 // Copy-make: a child position is smaller than what taking a move back would need to keep.
+// Counting never reads a key, so none is kept.
 template <TPlayer S, bool Bulk>
 uint64_t PerftAux(const Position& position, int depth) {
     if constexpr (Bulk) {
@@ -18,7 +19,7 @@ uint64_t PerftAux(const Position& position, int depth) {
     GenerateMoves<S>(position, list);
     uint64_t total = 0;
     for (const Move& move : list)
-        total += PerftAux<Opponent(S), Bulk>(position.After<S>(move), depth - 1);
+        total += PerftAux<Opponent(S), Bulk>(position.PiecesAfter<S>(move), depth - 1);
     return total;
 }
 

@@ -68,6 +68,10 @@ struct Position {
     // registers.
     template <TPlayer Side>
     Position After(const Move& move) const;
+    // The pieces and the side only, the key left as it was: for counting moves, where the key
+    // is never read.
+    template <TPlayer Side>
+    Position PiecesAfter(const Move& move) const;
     template <TPlayer Side>
     Undo Play(const Move& move);
 
@@ -125,6 +129,22 @@ template <TPlayer Side>
     next.kings = kings ^ c.kings;
     next.side = Opponent(Side);
     next.key = key ^ c.key;
+    return next;
+}
+
+template <TPlayer Side>
+[[gnu::always_inline]] inline Position Position::PiecesAfter(const Move& move) const {
+    const Bitboard from = Bit(move.from);
+    const Bitboard to = Bit(move.to);
+    const bool king = (kings & from) != 0;
+    Position next;
+    next.pieces[Side] = pieces[Side] ^ from ^ to;
+    next.pieces[Opponent(Side)] = pieces[Opponent(Side)] ^ move.captured;
+    // The captured kings leave, the mover's king moves and a man on the far row is crowned.
+    const Bitboard kept = kings & ~move.captured & ~from;
+    next.kings = kept | (king || (to & kCrowningRow[Side]) != 0 ? to : 0);
+    next.side = Opponent(Side);
+    next.key = key;
     return next;
 }
 

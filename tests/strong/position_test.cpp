@@ -59,7 +59,7 @@ TEST(Position, KeyTellsSideAndPieceKind) {
 }
 
 // Every move played on the bitboards leaves what the core's PlayMove leaves, keeps the key in
-// step, and is taken back exactly.
+// step (PiecesAfter the same pieces), and is taken back exactly.
 TEST(Position, PlayIsTheCoresPlayAndUnplayRestores) {
     for (const TPosition& core : SamplePositions()) {
         Position p = Position::FromCore(core);
@@ -77,6 +77,11 @@ TEST(Position, PlayIsTheCoresPlayAndUnplayRestores) {
             EXPECT_EQ(p.side, expected.Turn);
             EXPECT_TRUE(p.IsConsistent()) << FormatFen(core) << " " << MoveText(before, move);
             EXPECT_EQ(before.After(move), p);
+            // The same pieces without the key, as perft plays them.
+            Position counted = before.side == WHITE ? before.PiecesAfter<WHITE>(move)
+                                                    : before.PiecesAfter<BLACK>(move);
+            counted.key = p.key;
+            EXPECT_EQ(counted, p) << FormatFen(core) << " " << MoveText(before, move);
             p.Unplay(move, undo);
             EXPECT_EQ(p, before) << FormatFen(core) << " " << MoveText(before, move);
         }
