@@ -3,6 +3,9 @@
 // and says whether the side to move won within the forty-move rule.
 //
 //   egdb_convert DIR PIECES DEPTH [--strong]
+//
+// EGDB_CONVERT_ONLY=NAME plays only the slice of that name, EGDB_CONVERT_TRACE=1 prints what the
+// databases say at each ply (the levels' engine).
 #include <cstdio>
 #include <cstdlib>
 #include <map>
