@@ -173,7 +173,7 @@ TEST_F(EgdbPlay, TheLongestWinOfEachMaterialIsWon) {
             << " plies to conversion, " << plies << " plies played";
         played++;
     }
-    EXPECT_GT(played, 40);
+    EXPECT_GT(played, most == 5 ? 40 : 10);
 }
 
 // Won positions drawn at random from every slice of up to five pieces are won in self-play

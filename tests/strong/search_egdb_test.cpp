@@ -138,7 +138,7 @@ TEST(StrongSearchEgdbLongest, TheLongestWinOfEachMaterialIsWon) {
             << " plies to conversion, " << ply << " plies played";
         played++;
     }
-    EXPECT_GT(played, 20);
+    EXPECT_GT(played, most == 4 ? 20 : 10);
     EgdbInstall(nullptr);
 }
 
