@@ -387,6 +387,8 @@ TEST(StrongCommandLine, AShippedNetworkMissingOrDamagedLeavesTheHandEvaluation) 
     const std::string program = folder + "/quorl-engine";
     const std::string net = folder + "/quorl-1.qnet";
     const std::string shipped = std::string(QUORL_SOURCE_DIR) + "/strong/nets/quorl-1.qnet";
+    const std::string small =
+        std::string(QUORL_SOURCE_DIR) + "/tests/strong/golden/network_small.qnet";
     ASSERT_EQ(RunShell("mkdir -p " + folder + " && cp " + QUORL_ENGINE_PATH + " " + program).status,
               0);
     const std::string hand = EvalWith(QUORL_ENGINE_PATH, {"--net", "off"});
@@ -401,9 +403,9 @@ TEST(StrongCommandLine, AShippedNetworkMissingOrDamagedLeavesTheHandEvaluation) 
          "quorl-engine: no network quorl-1.qnet beside the program, in ../share/quorl from it or "
          "in the user's data folder; the strong engine evaluates by hand\n",
          hand},
-        {"damaged", "head -c 100 " + shipped + " >" + net,
+        {"damaged", "head -c 100 " + small + " >" + net,
          "quorl-engine: " + net + ": truncated: 60 payload bytes after the header, where " +
-             "512x32x32 with 4 buckets take 202896; the strong engine evaluates by hand\n",
+             "24x8x8 with 2 buckets take 6856; the strong engine evaluates by hand\n",
          hand},
         {"not a network", "echo hello >" + net,
          "quorl-engine: " + net + ": too short for a network file: 6 bytes, the header alone " +
