@@ -32,8 +32,14 @@ inline int MoverManSquare(int order) {
     return 4 * (7 - order / 4) + order % 4;
 }
 
+// Insertion: the lists hold a few pieces at most.
 void Sort(int* values, int n) {
-    std::sort(values, values + n);
+    for (int i = 1; i < n; i++) {
+        const int v = values[i];
+        int j = i;
+        for (; j > 0 && values[j - 1] > v; j--) values[j] = values[j - 1];
+        values[j] = v;
+    }
 }
 
 // Colex rank of an ascending combination.
@@ -44,10 +50,14 @@ uint64_t Colex(const int* c, int n) {
 }
 
 // The ascending combination of n elements with the given colex rank: each element the largest
-// whose binomial fits in what is left, found by halving.
+// whose binomial fits in what is left, found by halving; the last is what is left.
 void Uncolex(uint64_t rank, int n, int* c) {
     int hi = 31;
     for (int k = n; k >= 1; k--) {
+        if (k == 1) {
+            c[0] = int(rank);
+            return;
+        }
         int lo = k - 1;
         while (lo < hi) {
             const int mid = (lo + hi + 1) / 2;
