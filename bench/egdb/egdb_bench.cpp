@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -17,7 +18,8 @@
 
 namespace {
 
-std::string Build(int pieces, int threads) {
+std::string Build(int pieces, int threads, TEgdbBuildReport* report = nullptr,
+                  uint64_t memory = 0) {
     char pattern[] = "/tmp/egdb_benchXXXXXX";
     const char* dir = mkdtemp(pattern);
     if (dir == nullptr) return {};
@@ -25,10 +27,24 @@ std::string Build(int pieces, int threads) {
     options.dir = dir;
     options.pieces = pieces;
     options.threads = threads;
-    TEgdbBuildReport report;
+    options.memory = memory;
+    TEgdbBuildReport own;
     std::string why;
-    EgdbBuild(options, report, why);
+    EgdbBuild(options, report ? *report : own, why);
     return dir;
+}
+
+// Bytes of the files in dir whose names end in `ending`.
+double FileBytes(const std::string& dir, const std::string& ending) {
+    double bytes = 0;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > ending.size() &&
+            name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            bytes += double(entry.file_size(ignored));
+    }
+    return bytes;
 }
 
 // Random positions of the largest number of pieces the databases hold, both sides to move.
@@ -98,21 +114,31 @@ BENCHMARK(BM_ProbeDistance)->Arg(64)->Arg(256)->Arg(512)->Arg(1024)->Arg(1);
 // together never fall with more threads.
 BENCHMARK(BM_ProbeDistance)->Arg(16)->Threads(1)->Threads(8)->UseRealTime();
 
-// Whole builds of up to N pieces on T threads, timed by the wall clock; "per_cpu_s" counts
-// positions per CPU-second of the whole process, "per_s" per second of the wall clock.
+// Whole builds of up to N pieces on T threads, within M MB (0: no bound but the machine's),
+// timed by the wall clock; "per_cpu_s" counts positions per CPU-second of the whole process,
+// "per_s" per second of the wall clock; "held_MB" is the most the builder held at once (units
+// and finished slices), "wld_MB" and "dist_MB" the files' sizes.
 void BM_Build(benchmark::State& state) {
-    double cpu = 0, wall = 0;
+    double cpu = 0, wall = 0, held = 0, wld = 0, dist = 0;
     for (auto _ : state) {
         const std::clock_t cpuStart = std::clock();
         const auto wallStart = std::chrono::steady_clock::now();
-        const std::string dir = Build(int(state.range(0)), int(state.range(1)));
+        TEgdbBuildReport report;
+        const std::string dir = Build(int(state.range(0)), int(state.range(1)), &report,
+                                      uint64_t(state.range(2)) * 1000000);
         cpu += double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         state.PauseTiming();
+        held = std::max(held, double(report.peakMemory) / 1e6);
+        wld = FileBytes(dir, ".wld") / 1e6;
+        dist = FileBytes(dir, ".dist") / 1e6;
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
         state.ResumeTiming();
     }
+    state.counters["held_MB"] = held;
+    state.counters["wld_MB"] = wld;
+    state.counters["dist_MB"] = dist;
     double positions = 0;
     for (int pieces = 1; pieces <= state.range(0); pieces++)
         for (const TSliceKey& key : EgdbSlices(pieces))
@@ -121,11 +147,22 @@ void BM_Build(benchmark::State& state) {
     state.counters["per_cpu_s"] = positions / cpu;
     state.counters["per_s"] = positions / wall;
 }
-BENCHMARK(BM_Build)->Args({3, 1})->Args({3, 4})->Args({4, 1})->Args({4, 15})->UseRealTime()->Unit(
-    benchmark::kMillisecond);
-// The five-piece builds, once each: a minute or two.
-BENCHMARK(BM_Build)->Args({5, 1})->Args({5, 15})->Iterations(1)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_Build)
+    ->Args({3, 1, 0})
+    ->Args({3, 4, 0})
+    ->Args({4, 1, 0})
+    ->Args({4, 15, 0})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+// The five-piece builds, once each: a minute or two; the last within 15 MB, where the finished
+// slices give way and are read back again and again.
+BENCHMARK(BM_Build)
+    ->Args({5, 1, 0})
+    ->Args({5, 15, 0})
+    ->Args({5, 4, 15})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
