@@ -38,4 +38,10 @@ TimeBudget PlanTime(int moveTimeMs, int timeLeftMs, int incrementMs, int movesTo
     return budget;
 }
 
+double SoftBoundFactor(int stableIterations, int scoreDrop) {
+    const double stability = stableIterations >= 6 ? 0.5 : stableIterations >= 3 ? 0.8 : 1.2;
+    const double trouble = scoreDrop >= 60 ? 2.0 : scoreDrop >= 25 ? 1.5 : 1.0;
+    return stability * trouble;
+}
+
 }  // namespace strong

@@ -21,6 +21,12 @@ struct TimeBudget {
 // clock.
 TimeBudget PlanTime(int moveTimeMs, int timeLeftMs, int incrementMs, int movesToGo);
 
+// The share of the soft bound a search on a clock uses before it starts no new iteration:
+// less while the best move has stayed the same for several iterations, more when the score
+// of the last one fell (points below the one before), so that a search in trouble looks
+// deeper before it plays.
+double SoftBoundFactor(int stableIterations, int scoreDrop);
+
 class Stopwatch {
   public:
     Stopwatch() : start(std::chrono::steady_clock::now()) {}

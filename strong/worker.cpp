@@ -22,6 +22,9 @@ constexpr int kReverseFutilityMargin = 70;
 constexpr int kReverseFutilityDepth = 3;
 constexpr int kIidDepth = 6;
 constexpr int kLateMovePruningDepth = 3;
+constexpr int kProbCutDepth = 5;
+constexpr int kProbCutMargin = 60;
+constexpr int kProbCutReduction = 4;
 
 // Ordering scores: the table's move, captures by what they take, killers, the counter move,
 // then the history of quiet moves.
@@ -168,9 +171,14 @@ int Worker::StaticEval(const Position& p, int ply) {
         const int score = DatabaseScore(p, ply, shared.root, true, known);
         if (known) return score;
     }
+    uint64_t& slot = evalCache[p.key & ((1 << kEvalCacheBits) - 1)];
+    if ((slot ^ p.key) >> 16 == 0) return int16_t(uint16_t(slot));
     // Kept below the databases' band, where only their scores stand.
-    if (useNet) return std::clamp(nets.Evaluate(ply), -kDatabaseBandLow + 1, kDatabaseBandLow - 1);
-    return Evaluate(p, *shared.weights);
+    const int score =
+        useNet ? std::clamp(nets.Evaluate(ply), -kDatabaseBandLow + 1, kDatabaseBandLow - 1)
+               : Evaluate(p, *shared.weights);
+    slot = (p.key & ~uint64_t(0xFFFF)) | uint16_t(int16_t(score));
+    return score;
 }
 
 int Worker::ProbeDatabases(const Position& p, int ply, bool& known) {
@@ -280,14 +288,31 @@ int Worker::AlphaBeta(const Position& p, int alpha, int beta, int depth, int ply
 
     int eval = kNoEval;
     if (!capture) {
-        eval = found && hit.eval != kNoEval ? hit.eval : StaticEval(p, ply);
-        // Without a capture threat a position far above beta is taken as it is.
-        if (!pvNode && depth <= kReverseFutilityDepth && !IsDecisive(beta) &&
-            eval - kReverseFutilityMargin * depth >= beta && !ThreatensCapture(p))
+        // Without a capture threat a position far above beta is taken as it is. The static
+        // score is only worked out where this can use it.
+        const bool mayPrune = !pvNode && depth <= kReverseFutilityDepth && !IsDecisive(beta);
+        if (found && hit.eval != kNoEval)
+            eval = hit.eval;
+        else if (mayPrune)
+            eval = StaticEval(p, ply);
+        if (mayPrune && eval - kReverseFutilityMargin * depth >= beta && !ThreatensCapture(p))
             return eval;
     }
     stack[ply].eval = eval;
 
+    // A shallower search that clears beta by a margin is trusted to stand for the full one
+    // (the margin covers the difference the depth makes); when it fails it still leaves a
+    // move to try first.
+    if (!pvNode && depth >= kProbCutDepth && !IsDecisive(beta)) {
+        const int probBeta = beta + kProbCutMargin;
+        const int score =
+            AlphaBeta(p, probBeta - 1, probBeta, depth - kProbCutReduction, ply, false, cutNode);
+        if (stopped) return 0;
+        if (score >= probBeta) return score;
+        TableHit inner;
+        if (ttIndex == kNoMoveIndex && table.Probe(p.key, inner) && inner.moveIndex < list.size)
+            ttIndex = inner.moveIndex;
+    }
     // Without a move from the table a shallower search finds one.
     if (ttIndex == kNoMoveIndex && depth >= kIidDepth && (pvNode || cutNode) && list.size > 1) {
         AlphaBeta(p, alpha, beta, depth - 3, ply, pvNode, cutNode);
@@ -413,6 +438,7 @@ int Worker::SearchRoot(int alpha, int beta, int depth) {
                 alpha = score;
                 // The best move first, the rest in their order.
                 std::rotate(rootMoves, rootMoves + n, rootMoves + n + 1);
+                if (n > 0) newBestInIteration = true;
                 if (alpha >= beta) break;
                 if (id == 0 && n > 0 && depth > 1) Report(depth, score);
             }
@@ -436,6 +462,12 @@ void Worker::StartSearch() {
     const Network& network = Network::Default();
     useNet = network.Loaded() && nets.Ok();
     if (useNet) nets.SetRoot(network, shared.root);
+    // Scores cached for another evaluator are forgotten.
+    const void* evaluator = useNet ? static_cast<const void*>(&network) : shared.weights;
+    if (evaluator != evalCacheOwner) {
+        std::fill(evalCache, evalCache + (1 << kEvalCacheBits), ~uint64_t(0));
+        evalCacheOwner = evaluator;
+    }
     selDepth = 0;
     completedDepth = 0;
     // The first node looks at the limits.
@@ -483,6 +515,7 @@ void Worker::Run() {
     int score = 0;
     int stableIterations = 0;
     Move lastBest{};
+    int lastScore = 0;
     for (int depth = 1; depth <= shared.maxDepth; depth++) {
         if (id > 0) {
             const int i = (id - 1) % 20;
@@ -490,6 +523,7 @@ void Worker::Run() {
         }
         rootDepth = depth;
         for (int i = 0; i < rootMoveCount; i++) rootMoves[i].previousScore = rootMoves[i].score;
+        newBestInIteration = false;
         int delta = kAspirationWindow;
         int alpha = -kInfinite, beta = kInfinite;
         if (depth >= 5 && !IsDecisive(score)) {
@@ -515,7 +549,17 @@ void Worker::Run() {
                 beta = kInfinite;
             }
         }
-        if (stopped) break;
+        if (stopped) {
+            // A move that beat the old best in the unfinished iteration is played instead.
+            if (id == 0 && completedDepth > 0 && newBestInIteration &&
+                !(rootMoves[0].move == result.best)) {
+                result.best = rootMoves[0].move;
+                result.score = rootMoves[0].score;
+                result.pvLength = rootMoves[0].pvLength;
+                std::copy(rootMoves[0].pv, rootMoves[0].pv + rootMoves[0].pvLength, result.pv);
+            }
+            break;
+        }
         completedDepth = depth;
         if (id != 0) continue;
 
@@ -528,10 +572,12 @@ void Worker::Run() {
         Report(depth, score);
 
         // Between iterations, on a clock: a single move or a win or loss counted to its end
-        // need no more; the soft bound stops sooner when the best move stays. A fixed time for
-        // the move is used whole.
+        // need no more; the soft bound stops sooner when the best move stays and later when the
+        // score falls. A fixed time for the move is used whole.
         stableIterations = rootMoves[0].move == lastBest ? stableIterations + 1 : 0;
         lastBest = rootMoves[0].move;
+        const int scoreDrop = depth > 1 ? lastScore - score : 0;
+        lastScore = score;
         if (!shared.budget.Limited()) continue;
         if (rootMoveCount == 1) break;
         if (score > kWinThreshold || score < -kWinThreshold) {
@@ -539,7 +585,7 @@ void Worker::Run() {
             if (depth >= distance + 4) break;
         }
         if (shared.limits.moveTimeMs <= 0) {
-            const double factor = stableIterations >= 6 ? 0.5 : stableIterations >= 3 ? 0.8 : 1.2;
+            const double factor = SoftBoundFactor(stableIterations, scoreDrop);
             if (shared.clock.ElapsedMs() >= int(shared.budget.softMs * factor)) break;
         }
     }

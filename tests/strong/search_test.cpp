@@ -38,6 +38,11 @@ const KnownMove KNOWN[] = {
      100},
     {"a two-for-one shot", "W:W23,24,28:B15,16,3", 8, "24-19", 150},
     {"the last piece captured wins at once", "W:WK30:B26", 2, "30x23", 9999},
+    // Found from ten plies on: a search that cuts its nodes too readily misses them.
+    {"two men given to break through and crown", "W:W12,13,17,19,20,21,22:B1,6,7,10,14,15", 10,
+     "22-18", 100},
+    {"an exchange that wins a man", "W:W11,21,22,26,27,31:B1,4,10,13,14,19", 10, "22-17", 100},
+    {"the kings' ending that wins the man", "B:WK4,K9,12,20:BK1,3,K11,K19", 10, "1-5", 150},
 };
 
 TEST_F(StrongSearch, FindsTheKnownMoves) {
@@ -247,6 +252,53 @@ TEST_F(StrongSearch, ProgressComesForEveryIterationOnTheCallersThread) {
     EXPECT_EQ(last.depth, 10);
     EXPECT_EQ(last.score, r.score);
     EXPECT_EQ(reports.lines.back()[0], r.best);
+}
+
+// A search stopped inside an iteration plays a root move that already beat the old best
+// there. Where the best move changes from one iteration to the next, node limits between
+// the two replay the deeper one (from an empty table the search is the same up to the limit)
+// and stop it ever closer to its end: once the new move has taken over, it is played.
+TEST_F(StrongSearch, AStopInsideAnIterationKeepsTheMoveThatBeatTheOldBest) {
+    const char* const fens[] = {MIDGAME, "W:W21-25,27,28,30-32:B1-3,5,8,11,12,14,15,18",
+                                "B:W17,19,21,24-32:B1-7,9-12,15",
+                                "B:W18,19,21,23,25-32:B1-4,6-12,14"};
+    constexpr int kDepth = 14;
+    int changes = 0;
+    int kept = 0;
+    for (const char* fen : fens) {
+        const Position p = FromFen(fen);
+        search.Clear();
+        Reports reports;
+        Limits limits;
+        limits.depth = kDepth;
+        search.Run(p, limits, nullptr, Record, &reports);
+        // The last report of each depth ends its iteration.
+        long long nodes[kDepth + 1] = {};
+        Move best[kDepth + 1] = {};
+        for (size_t i = 0; i < reports.all.size(); i++) {
+            nodes[reports.all[i].depth] = reports.all[i].nodes;
+            best[reports.all[i].depth] = reports.lines[i][0];
+        }
+        for (int d = 4; d <= kDepth; d++) {
+            if (best[d] == best[d - 1]) continue;
+            changes++;
+            // Closer and closer to the end of the iteration, where a late move may take over.
+            for (long long before = (nodes[d] - nodes[d - 1]) / 2; before >= 1; before /= 2) {
+                search.Clear();
+                Limits stopAt;
+                stopAt.nodes = nodes[d] - before;
+                const Result r = search.Run(p, stopAt, nullptr, nullptr, nullptr);
+                ASSERT_EQ(r.depth, d - 1) << fen;
+                ASSERT_TRUE(IsLegal(p, r.best)) << fen;
+                if (r.best == best[d]) {
+                    kept++;
+                    break;
+                }
+            }
+        }
+    }
+    ASSERT_GT(changes, 0) << "no fixture changes its best move";
+    EXPECT_GT(kept, 0) << changes << " changes of the best move, none kept by a stop";
 }
 
 // The game's history ----------------------------------------------------------------------

@@ -43,6 +43,27 @@ TEST(StrongTiming, AClockIsSharedOutOverTheMovesLeft) {
     EXPECT_GT(PlanTime(0, 60000, 0, 1).hardMs, 30000);
 }
 
+// The share of the soft bound by the best move's stability and the last fall of the score.
+TEST(StrongTiming, AStableSearchStopsSoonerAndOneInTroubleLater) {
+    struct Case {
+        int stable, drop;
+        double atLeast, atMost;
+    };
+    const Case cases[] = {
+        {0, 0, 1.0, 1.5},   {2, -40, 1.0, 1.5}, {3, 0, 0.6, 0.99}, {6, 0, 0.3, 0.6},
+        {10, 10, 0.3, 0.6}, {0, 30, 1.6, 2.0},  {0, 80, 2.0, 3.0}, {6, 80, 0.8, 1.5},
+    };
+    for (const Case& c : cases) {
+        const double f = SoftBoundFactor(c.stable, c.drop);
+        EXPECT_GE(f, c.atLeast) << c.stable << " " << c.drop;
+        EXPECT_LE(f, c.atMost) << c.stable << " " << c.drop;
+    }
+    // More trouble never means less time.
+    for (int stable : {0, 3, 6})
+        for (int drop = -100; drop < 200; drop += 5)
+            EXPECT_LE(SoftBoundFactor(stable, drop), SoftBoundFactor(stable, drop + 5));
+}
+
 TEST(StrongTiming, NoTimeNoBound) {
     EXPECT_FALSE(PlanTime(0, 0, 0, 0).Limited());
     EXPECT_FALSE(PlanTime(0, 0, 500, 10).Limited());
