@@ -23,7 +23,7 @@ const char* const SYNOPSIS =
     "  or:  quorl-engine match --engine CMD --engine CMD --games N --movetime MS "
     "[--openings FILE] [--concurrency K] [--pgn OUT.pdn] [--shard K/N]\n"
     "  or:  quorl-engine match merge FILE.pdn... [--openings FILE] [--pgn OUT.pdn]\n"
-    "  or:  quorl-engine egdb build DIR [--pieces N | --slice NAME] [--threads T]\n"
+    "  or:  quorl-engine egdb build DIR [--pieces N | --slice NAME] [--threads T] [--memory GB]\n"
     "  or:  quorl-engine egdb plan DIR --pieces N\n"
     "  or:  quorl-engine book build OUT.book [--plies N] [--depth D | --movetime MS] "
     "[--threads T] [--margin M] [--moves K] [--openings FILE] [--shard K/N]\n"
