@@ -462,12 +462,8 @@ void Worker::StartSearch() {
     const Network& network = Network::Default();
     useNet = network.Loaded() && nets.Ok();
     if (useNet) nets.SetRoot(network, shared.root);
-    // Scores cached for another evaluator are forgotten.
-    const void* evaluator = useNet ? static_cast<const void*>(&network) : shared.weights;
-    if (evaluator != evalCacheOwner) {
-        std::fill(evalCache, evalCache + (1 << kEvalCacheBits), ~uint64_t(0));
-        evalCacheOwner = evaluator;
-    }
+    // The network or the weights may have changed in place since the last search.
+    std::fill(evalCache, evalCache + (1 << kEvalCacheBits), ~uint64_t(0));
     selDepth = 0;
     completedDepth = 0;
     // The first node looks at the limits.

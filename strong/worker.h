@@ -120,13 +120,11 @@ class Worker {
     // The network's first layer along the path; used when a network is loaded.
     AccumulatorStack nets{kMaxPly + 8};
     bool useNet = false;
-    // Static scores of positions met lately, by key: the same positions come back often by
+    // Static scores of the search's positions by key: the same positions come back often by
     // other orders of moves, and the cache is far cheaper than the network. Each slot is the
-    // key's upper 48 bits and the score; the weights or the network of a search are the
-    // same for every position, so a new search only clears the cache when they change.
+    // key's upper 48 bits and the score; every search starts it empty.
     static constexpr int kEvalCacheBits = 16;
     uint64_t evalCache[1 << kEvalCacheBits];
-    const void* evalCacheOwner = nullptr;
     // The keys of the game and of the path from the root: the root at keyBase.
     uint64_t keys[kMaxGamePlies + kMaxPly + 8];
     int keyBase = 0;

@@ -11,6 +11,8 @@
 #include "core/threadstart.h"
 #include "strong/bitmovegen.h"
 #include "strong/bitmovetext.h"
+#include "strong/evaluation.h"
+#include "strong/searchinternals.h"
 #include "tests/strong/search_support.h"
 
 namespace strong {
@@ -147,6 +149,28 @@ TEST_F(StrongSearch, ATableThatCannotBeHadKeepsTheOldOne) {
 // Limits -------------------------------------------------------------------------------------
 
 const char* const MIDGAME = "B:W14,15,20-23,26,29,31,32:B1,2,5,7,8,11-13,16,24";
+
+// Weights changed in place between two searches count in the second: nothing the first
+// evaluated is kept for it.
+TEST_F(StrongSearch, WeightsChangedBetweenSearchesAreUsed) {
+    const Position p = FromFen(MIDGAME);
+    EvalWeights weights = DefaultWeights();
+    SearchInternals::SetWeights(search, weights);
+    const Result before = SearchToDepth(search, p, 6);
+    for (int f = 0; f < kFeatureCount; f++) {
+        weights.middle[f] = weights.middle[f] * 3 + 7;
+        weights.ending[f] = weights.ending[f] * 3 + 7;
+    }
+    search.Clear();
+    const Result after = SearchToDepth(search, p, 6);
+    Search fresh;
+    ASSERT_TRUE(fresh.SetHashMb(8));
+    SearchInternals::SetWeights(fresh, weights);
+    const Result expected = SearchToDepth(fresh, p, 6);
+    EXPECT_NE(before.score, expected.score);
+    EXPECT_EQ(after.score, expected.score);
+    EXPECT_EQ(after.nodes, expected.nodes);
+}
 
 TEST_F(StrongSearch, TheDepthLimitIsTheLastIteration) {
     for (int depth : {1, 2, 7, 15}) {
