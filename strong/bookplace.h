@@ -10,7 +10,7 @@
 namespace strong {
 
 inline constexpr const char* kBookFileName = "quorl.book";
-// The network the package ships; its number goes up with a new file format or a new net.
+// The network the package ships; its number goes up with a new file format.
 inline constexpr const char* kNetFileName = "quorl-1.qnet";
 
 // The places of a file of that name in the order they are tried.
