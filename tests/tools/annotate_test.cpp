@@ -227,9 +227,11 @@ TEST_F(AnnotateTest, EitherEngineAnnotatesAndTheSummaryNamesIt) {
     const TRun wrong = Annotate({Path("in.pdn"), "--engine", "fast"});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_NE(wrong.err.find("--engine needs classic or strong"), std::string::npos) << wrong.err;
-    // The strong engine takes deeper searches than the classic.
-    EXPECT_EQ(Annotate({Path("in.pdn"), "--depth", "60"}).status, 0);
-    EXPECT_EQ(Annotate({Path("in.pdn"), "--depth", "101"}).status, 2);
+    // The strong engine takes deeper searches than the classic: on a game whose positions are
+    // solved at once, since how long a deep search of an open ending takes is no concern here.
+    WriteFile("solved.pdn", "[FEN \"B:W26:B15,16\"]\n\n1. 15-18 26-22 *\n");
+    EXPECT_EQ(Annotate({Path("solved.pdn"), "--depth", "60"}).status, 0);
+    EXPECT_EQ(Annotate({Path("solved.pdn"), "--depth", "101"}).status, 2);
 }
 
 TEST_F(AnnotateTest, TheThresholdsOfTheMarksCanBeSet) {
