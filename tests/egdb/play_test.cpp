@@ -59,13 +59,17 @@ int Pieces(const TWon& w) {
     return int(w.whiteKings.size() + w.whiteMen.size() + w.blackKings.size() + w.blackMen.size());
 }
 
-int PlayOut(int* board, const TEgdb& db) {
-    TPlayer side = WHITE;
+// Plays from board with side to move, each side searching with its databases (none where
+// null), and returns the winner, or -1 for a draw by the forty-move rule; plies, when given,
+// counts the plies played.
+int PlayOut(int* board, TPlayer side, const TEgdb* white, const TEgdb* black,
+            int* plies = nullptr) {
     int quiet = 0;
-    for (;;) {
+    for (int ply = 0;; ply++) {
+        if (plies) *plies = ply;
         if (TMoveGenerator.NoMovesLeft(board, side)) return Other(side);
         if (quiet >= 80) return -1;
-        EgdbInstall(side == WHITE ? &db : nullptr);
+        EgdbInstall(side == WHITE ? white : black);
         HashTable->Flush();
         TKillers.ClearKillers();
         int move[MOVE_BUFFER_LENGTH] = {};
@@ -101,7 +105,7 @@ TEST_F(EgdbPlay, WithTheDatabasesAWonEndingIsWonWithinTheFortyMoveRule) {
         int board[BOARD_SIZE];
         PlaceOn(board, w);
         ASSERT_EQ(db.Probe(board, WHITE), EGDB_WIN) << w.name;
-        EXPECT_EQ(PlayOut(board, db), WHITE) << w.name;
+        EXPECT_EQ(PlayOut(board, WHITE, &db, nullptr), WHITE) << w.name;
     }
 }
 
@@ -128,27 +132,11 @@ TEST_F(EgdbPlay, TheEasyLevelPlaysByTheDatabases) {
     }
 }
 
-// Plays from board with side to move, both sides searching to `depth` with the databases, and
-// returns the winner, or -1 for a draw by the forty-move rule; plies, when given, counts the
-// plies played.
+// Both sides searching to `depth` with the databases.
 int SelfPlay(int* board, TPlayer side, const TEgdb& db, int depth, int* plies = nullptr) {
-    EgdbInstall(&db);
     TSearcher.timeLimit = 36000000;
     TSearcher.maxIterDepth = depth;
-    int quiet = 0;
-    for (int ply = 0;; ply++) {
-        if (plies) *plies = ply;
-        if (TMoveGenerator.NoMovesLeft(board, side)) return Other(side);
-        if (quiet >= 80) return -1;
-        HashTable->Flush();
-        TKillers.ClearKillers();
-        int move[MOVE_BUFFER_LENGTH] = {};
-        TSearcher.GetComputerMoveHash(board, side, move);
-        const bool progress = board[move[0]] >= WMAN || move[2] != 0;
-        TMoveGenerator.MakeMove(move, board);
-        quiet = progress ? 0 : quiet + 1;
-        side = Other(side);
-    }
+    return PlayOut(board, side, &db, &db, plies);
 }
 
 // Databases of up to five pieces with the short distances left out: from the won position of

@@ -26,6 +26,23 @@ TEgdbValue ProbeOf(const TEgdb& db, const Position& p) {
     return db.Probe(board, p.side);
 }
 
+// Both sides play by the search to `depth`, the game's history given, for at most `most`
+// plies or until the forty-move rule; p is left where the game stopped, plies counts them.
+void PlayOut(Search& search, Position& p, int depth, int most, int& plies) {
+    std::vector<uint64_t> keys;
+    int quiet = 0;
+    search.Clear();
+    for (plies = 0; plies < most && quiet < 80 && HasMoves(p); plies++) {
+        search.SetHistory(keys.data(), int(keys.size()), quiet);
+        const Result r = SearchToDepth(search, p, depth);
+        ASSERT_TRUE(r.hasMove);
+        const bool manMoved = (p.Men(p.side) & Bit(r.best.from)) != 0;
+        quiet = r.best.IsCapture() || manMoved ? 0 : quiet + 1;
+        keys.push_back(p.key);
+        p = p.After(r.best);
+    }
+}
+
 class StrongSearchEgdb : public testing::Test {
   protected:
     void SetUp() override {
@@ -79,24 +96,9 @@ TEST_F(StrongSearchEgdb, PlaysAWonEndingToTheWin) {
     for (const Ending& e : WON) {
         if (e.pieces > pieces) continue;
         Position p = FromFen(e.fen);
-        std::vector<uint64_t> keys;
-        int quiet = 0;
-        search.Clear();
-        bool won = false;
-        for (int ply = 0; ply < 200 && quiet < 80; ply++) {
-            if (!HasMoves(p)) {
-                won = p.side == BLACK;
-                break;
-            }
-            search.SetHistory(keys.data(), int(keys.size()), quiet);
-            const Result r = SearchToDepth(search, p, 8);
-            ASSERT_TRUE(r.hasMove);
-            const bool manMoved = (p.Men(p.side) & Bit(r.best.from)) != 0;
-            quiet = r.best.IsCapture() || manMoved ? 0 : quiet + 1;
-            keys.push_back(p.key);
-            p = p.After(r.best);
-        }
-        EXPECT_TRUE(won) << e.fen;
+        int plies = 0;
+        PlayOut(search, p, 8, 200, plies);
+        EXPECT_TRUE(!HasMoves(p) && p.side == BLACK) << e.fen << ", " << plies << " plies played";
     }
 }
 
@@ -120,19 +122,8 @@ TEST(StrongSearchEgdbLongest, TheLongestWinOfEachMaterialIsWon) {
         int board[BOARD_SIZE];
         EgdbToBoard(at, board);
         Position p = Position::FromBoard(board, BLACK);
-        std::vector<uint64_t> keys;
-        int quiet = 0, ply = 0;
-        search.Clear();
-        while (HasMoves(p) && quiet < 80) {
-            search.SetHistory(keys.data(), int(keys.size()), quiet);
-            const Result r = SearchToDepth(search, p, 8);
-            ASSERT_TRUE(r.hasMove);
-            const bool manMoved = (p.Men(p.side) & Bit(r.best.from)) != 0;
-            quiet = r.best.IsCapture() || manMoved ? 0 : quiet + 1;
-            keys.push_back(p.key);
-            p = p.After(r.best);
-            ply++;
-        }
+        int ply = 0;
+        PlayOut(search, p, 8, 1 << 30, ply);
         EXPECT_TRUE(!HasMoves(p) && p.side == WHITE)
             << EgdbSliceName(won.key) << " index " << won.index << ", " << won.distance
             << " plies to conversion, " << ply << " plies played";
