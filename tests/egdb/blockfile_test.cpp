@@ -204,10 +204,7 @@ TEST_F(EgdbBlockFile, SlicesOfTheFormatBeforeAskForARebuild) {
     std::vector<std::string> problems;
     EXPECT_EQ(db.Open(dir, problems), 0);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0], "egdb: " + dir +
-                               " holds databases of an older format; rebuild them with "
-                               "quorl-engine egdb build " +
-                               dir);
+    EXPECT_EQ(problems[0], RebuildProblem(dir));
     TEgdbBuildReport report;
     std::string why;
     ASSERT_TRUE(EgdbBuild(BuildOptions(dir, 2, 2), report, why)) << why;

@@ -29,6 +29,12 @@ inline TEgdbBuildOptions BuildOptions(const std::string& dir, int pieces, int th
     return options;
 }
 
+// The one problem a folder of databases of an older format gets when it is opened.
+inline std::string RebuildProblem(const std::string& dir) {
+    return "egdb: " + dir + " holds databases of an older format; rebuild them with quorl-engine " +
+           "egdb build " + dir;
+}
+
 // What a file holds, byte for byte; empty when it cannot be read.
 inline std::string FileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -261,10 +261,7 @@ TEST(EgdbFiles, AFolderOfTheOlderFormatIsRefusedWithTheRebuildLine) {
     std::vector<std::string> problems;
     EXPECT_EQ(db.Open(dir, problems), 0);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0], "egdb: " + dir +
-                               " holds databases of an older format; rebuild them with "
-                               "quorl-engine egdb build " +
-                               dir);
+    EXPECT_EQ(problems[0], RebuildProblem(dir));
     fs::remove_all(dir);
 }
 
