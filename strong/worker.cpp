@@ -77,15 +77,8 @@ int ScoreFromTable(int score, int ply) {
 // (EgdbBelowTop), so that the winner always converts. known is false outside them, and for a
 // win or loss too short to be kept in the root's unit unless at the horizon (which takes it as
 // at most that).
-int DatabaseScore(const Position& p, int ply, const Position& root, bool horizon, bool& known) {
-    thread_local uint64_t rootKey = 0;
-    thread_local int rootLevel = 0;
+int DatabaseScore(const Position& p, int ply, int rootLevel, bool horizon, bool& known) {
     int board[BOARD_SIZE];
-    if (root.key != rootKey) {
-        root.ToBoard(board);
-        rootLevel = EgdbProbe(board, root.side).level;
-        rootKey = root.key;
-    }
     known = false;
     p.ToBoard(board);
     const TEgdbResult probe = EgdbProbe(board, p.side);
@@ -168,7 +161,7 @@ void Worker::PushKey(int ply, const Position& child, const Position& parent, con
 int Worker::StaticEval(const Position& p, int ply) {
     if (shared.egdbPieces > 0 && PopCount(p.Occupied()) <= shared.egdbPieces && !HasCapture(p)) {
         bool known;
-        const int score = DatabaseScore(p, ply, shared.root, true, known);
+        const int score = DatabaseScore(p, ply, rootLevel, true, known);
         if (known) return score;
     }
     uint64_t& slot = evalCache[p.key & ((1 << kEvalCacheBits) - 1)];
@@ -183,7 +176,7 @@ int Worker::StaticEval(const Position& p, int ply) {
 
 int Worker::ProbeDatabases(const Position& p, int ply, bool& known) {
     // A win or loss too short to be kept is played out below, down to the leaves.
-    return DatabaseScore(p, ply, shared.root, false, known);
+    return DatabaseScore(p, ply, rootLevel, false, known);
 }
 
 void Worker::OrderMoves(const Position& p, const MoveList& list, int ttIndex, int ply, int* order,
@@ -464,6 +457,12 @@ void Worker::StartSearch() {
     if (useNet) nets.SetRoot(network, shared.root);
     // The network or the weights may have changed in place since the last search.
     std::fill(evalCache, evalCache + (1 << kEvalCacheBits), ~uint64_t(0));
+    rootLevel = 0;
+    if (shared.egdbPieces > 0) {
+        int board[BOARD_SIZE];
+        shared.root.ToBoard(board);
+        rootLevel = EgdbProbe(board, shared.root.side).level;
+    }
     selDepth = 0;
     completedDepth = 0;
     // The first node looks at the limits.

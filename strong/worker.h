@@ -109,6 +109,8 @@ class Worker {
     SharedSearch& shared;
     bool stopped = false;
     int rootDepth = 0;
+    // The databases' plan level of the root (0 outside them), which database wins count down from.
+    int rootLevel = 0;
     int selDepth = 0;
     int completedDepth = 0;
     // A root move other than the first beat it in the current iteration.

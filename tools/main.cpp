@@ -60,10 +60,11 @@ int main(int argc, char** argv) {
     TEngineOption engine;
     if (const int status = ApplyOptions(argc, argv, stderr, egdb, &engine); status != 0)
         return status;
+    const char* command = argc > 1 ? argv[1] : "";
+    const bool engineSearches =
+        std::strcmp(command, "bench") == 0 || std::strcmp(command, "annotate") == 0;
     // The shipped network where the strong engine may search; nowhere else is it looked for.
-    const bool searches = argc == 1 || std::strcmp(argv[1], "bench") == 0 ||
-                          std::strcmp(argv[1], "annotate") == 0 ||
-                          std::strcmp(argv[1], "book") == 0;
+    const bool searches = argc == 1 || engineSearches || std::strcmp(command, "book") == 0;
     if (const int status = OpenNetwork(engine.net, searches, stderr); status != 0) return status;
     if (argc == 1) {
         if (!Prepared(engine.kind)) return 1;
@@ -90,16 +91,13 @@ int main(int argc, char** argv) {
         return Usage(stderr);
     }
     if (AsksHelp(argc - 2, argv + 2)) return CommandHelp(argc, argv);
-    const bool engineSearches =
-        std::strcmp(argv[1], "bench") == 0 || std::strcmp(argv[1], "annotate") == 0;
     if (engine.given && !engineSearches) {
         std::fputs("quorl-engine: --engine goes with the protocol, bench and annotate only\n",
                    stderr);
         return Usage(stderr);
     }
-    if (std::strcmp(argv[1], "egdb") == 0) return EgdbCommandLine(argc, argv);
-    if (std::strcmp(argv[1], "book") == 0) return BookCommand(argc - 2, argv + 2);
-    const char* command = argv[1];
+    if (std::strcmp(command, "egdb") == 0) return EgdbCommandLine(argc, argv);
+    if (std::strcmp(command, "book") == 0) return BookCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "match") == 0) return MatchCommand(argc - 2, argv + 2);
     // The protocol's bench with no input: it runs to its end, or stops when the output goes.
     // The classic's signature unless another engine is named, before or after the command.
